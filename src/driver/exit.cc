@@ -1,0 +1,23 @@
+// The orderly end of the program: every exit that is not a crash passes
+// through finish_and_exit.
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/driver_state.h"
+#include "driver/settings.h"
+#include "output/output.h"
+#include "support/host/host.h"
+
+driver_state driver;
+
+void finish_and_exit(int status) {
+  if (!driver.exiting) {
+    driver.exiting = true;
+    if (settings.version) show_version();
+    output_close();
+    if (driver.directory_at_start_known)
+      host_change_directory(driver.directory_at_start.c_str());
+  }
+  fflush(stdout);
+  exit(status);
+}

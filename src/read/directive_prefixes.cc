@@ -1,0 +1,55 @@
+// Recognising directive prefixes.  Words are compared over their exact
+// length, so "exports" is no prefix.
+#include "read/directive_prefixes.h"
+
+#include <cstring>
+
+#include "support/text.h"
+#include "vars/variable.h"
+
+namespace {
+
+struct prefix_word {
+  const char *word;
+  unsigned bits;
+};
+
+const prefix_word prefix_words[] = {
+    {"export", prefix_export},
+    {"private", prefix_private},
+    {"override", prefix_override},
+    {"define", prefix_define | prefix_assignment},
+    {"undefine", prefix_undefine | prefix_assignment},
+};
+
+bool is_assignment(char *text) {
+  variable parsed{};
+  return parse_assignment(text, &parsed) != nullptr;
+}
+
+const prefix_word *find_prefix_word(const char *text) {
+  size_t length = static_cast<size_t>(word_end(text) - text);
+  for (const prefix_word &entry : prefix_words)
+    if (strlen(entry.word) == length && memcmp(entry.word, text, length) == 0)
+      return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
+directive_prefixes parse_directive_prefixes(char *text) {
+  char *start = skip_blanks(text);
+  if (*start == '\0') return {start, 0};
+  if (is_assignment(start)) return {start, prefix_assignment};
+  unsigned bits = 0;
+  char *p = start;
+  for (;;) {
+    const prefix_word *word = find_prefix_word(p);
+    if (!word) return {start, bits};
+    bits |= word->bits;
+    p = skip_blanks(p + strlen(word->word));
+    if (word->bits & prefix_assignment) return {p, bits};
+    if (*p == '\0') return {start, bits};
+    if (is_assignment(p)) return {p, bits | prefix_assignment};
+  }
+}

@@ -1,0 +1,203 @@
+// The name-sequence parser.  Words are found with the escape-aware search,
+// so an escaped blank or stop character belongs to the word.
+#include "read/name_sequence.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/settings.h"
+#include "read/line_text.h"
+#include "support/char_class.h"
+#include "support/host/host.h"
+#include "support/memory.h"
+#include "support/strcache.h"
+#include "support/text.h"
+#include "vars/expand.h"
+
+name_sequence_hooks sequence_hooks;
+
+namespace {
+
+struct sequence_builder {
+  size_t record_size;
+  const char *prefix;
+  unsigned flags;
+  name_item *head = nullptr;
+  name_item *tail = nullptr;
+
+  void add(const std::string &name) {
+    std::string full = prefix ? prefix + name : name;
+    auto *item = static_cast<name_item *>(xcalloc(record_size));
+    item->name = (flags & seq_no_cache) ? xstrdup(full.c_str())
+                                        : strcache_intern(full.c_str());
+    if (tail)
+      tail->next = item;
+    else
+      head = item;
+    tail = item;
+  }
+};
+
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// End of the word at `p`: the first unescaped blank or stop character that
+// is not a drive letter's colon.
+char *find_word_end(char *p, uint16_t stop_classes) {
+  uint16_t classes = stop_classes | cc_blank;
+  char *from = p;
+  for (;;) {
+    char *end = find_unquoted(from, classes);
+    if (!end) return p + strlen(p);
+    bool drive = host().drive_letters && !is_blank(*end) && end > p &&
+                 is_letter(end[-1]) && (end[1] == '/' || end[1] == '\\');
+    if (!drive) return end;
+    from = end + 1;
+  }
+}
+
+bool at_stop(const char *p, uint16_t stop_classes) {
+  return *p == '\0' || char_is(*p, stop_classes);
+}
+
+// Whether a later word of the text ends in ')', which closes an archive
+// group opened by the current word.
+bool group_closes_later(const char *p, uint16_t stop_classes) {
+  for (;;) {
+    p = skip_blanks(p);
+    if (at_stop(p, stop_classes)) return false;
+    const char *start = p;
+    while (!at_stop(p, stop_classes) && !is_blank(*p)) ++p;
+    if (p[-1] == ')' && p > start) return true;
+  }
+}
+
+void strip_dot_slash(std::string &word) {
+  size_t skip = 0;
+  while (word.size() - skip > 2 && word.compare(skip, 2, "./") == 0) {
+    skip += 2;
+    while (skip < word.size() && word[skip] == '/') ++skip;
+  }
+  word.erase(0, skip);
+}
+
+bool has_wildcard(const std::string &name) {
+  return name.find_first_of("?*[") != std::string::npos;
+}
+
+// archive(member): a '(' after the first character and a final ')'.
+bool is_archive_name(const std::string &name, size_t *open) {
+  *open = name.find('(', 1);
+  return *open != std::string::npos && name.back() == ')';
+}
+
+std::vector<std::string> glob_pattern(const std::string &pattern,
+                                      unsigned flags) {
+  std::vector<std::string> matches;
+  glob_status status = sequence_hooks.glob
+                           ? sequence_hooks.glob(pattern.c_str(), &matches)
+                           : glob_no_match;
+  if (status == glob_matched) return matches;
+  matches.clear();
+  if (status == glob_failed || !(flags & seq_exists))
+    matches.push_back(pattern);
+  return matches;
+}
+
+void add_archive_names(sequence_builder &b, const std::string &name,
+                       size_t open) {
+  std::string archive = name.substr(0, open);
+  std::string member = name.substr(open + 1, name.size() - open - 2);
+  for (const std::string &match : glob_pattern(archive, b.flags)) {
+    std::vector<std::string> members;
+    if (sequence_hooks.archive_members)
+      sequence_hooks.archive_members(match.c_str(), member.c_str(), &members);
+    if (members.empty()) members.push_back(match + "(" + member + ")");
+    for (const std::string &each : members) b.add(each);
+  }
+}
+
+// Steps after a word was cut out: '~', archive members, wildcards.
+void add_expanded_name(sequence_builder &b, std::string name) {
+  if (b.flags & seq_no_glob) {
+    b.add(name);
+    return;
+  }
+  if (name[0] == '~') {
+    if (char *home = expand_tilde(name.c_str())) {
+      name = home;
+      free(home);
+    }
+  }
+  size_t open;
+  if (!(b.flags & seq_no_archive) && is_archive_name(name, &open) &&
+      (has_wildcard(name) || (b.flags & seq_exists))) {
+    add_archive_names(b, name, open);
+    return;
+  }
+  if (!has_wildcard(name) && !(b.flags & seq_exists)) {
+    b.add(name);
+    return;
+  }
+  std::vector<std::string> matches = glob_pattern(name, b.flags);
+  for (auto match = matches.rbegin(); match != matches.rend(); ++match)
+    b.add(*match);
+}
+
+}  // namespace
+
+void *parse_name_sequence(char **cursor, size_t record_size,
+                          uint16_t stop_classes, const char *prefix,
+                          unsigned flags) {
+  sequence_builder b{record_size < sizeof(name_item) ? sizeof(name_item)
+                                                     : record_size,
+                     prefix, flags};
+  std::string group;  // "lib(" while inside an archive group
+  char *p = *cursor;
+  for (;;) {
+    p = skip_blanks(p);
+    if (at_stop(p, stop_classes)) break;
+    char *end = find_word_end(p, stop_classes);
+    std::string word(p, end);
+    p = end;
+    if (!(flags & seq_no_strip)) strip_dot_slash(word);
+    if (word.empty()) word = "./";
+    if (!(flags & seq_no_archive)) {
+      if (!group.empty()) {
+        bool closes = word.back() == ')';
+        if (closes) word.pop_back();
+        std::string archive = group;
+        if (closes) group.clear();
+        if (word.empty()) continue;
+        word = archive + word + ")";
+      } else {
+        size_t open = word.find('(', 1);
+        if (open != std::string::npos && word.back() != ')' &&
+            group_closes_later(p, stop_classes)) {
+          group = word.substr(0, open + 1);
+          word.erase(0, open + 1);
+          if (word.empty()) continue;
+          word = group + word + ")";
+        }
+      }
+    }
+    add_expanded_name(b, word);
+  }
+  *cursor = p;
+  return b.head;
+}
+
+char *expand_tilde(const char *name) {
+  if (name[0] != '~' || (name[1] != '\0' && name[1] != '/')) return nullptr;
+  int saved_warning = settings.warn_undefined_variables;
+  settings.warn_undefined_variables = 0;
+  std::string home = expand("$(HOME)");
+  settings.warn_undefined_variables = saved_warning;
+  if (home.empty()) {
+    const char *environment_home = getenv("HOME");
+    if (!environment_home) return nullptr;
+    home = environment_home;
+  }
+  return xstrdup((home + (name + 1)).c_str());
+}

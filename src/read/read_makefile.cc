@@ -1,0 +1,162 @@
+// Opening one makefile (searching the include path for included ones) and
+// choosing the makefiles to read at start-up.
+#include "read/read_makefile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "output/messages.h"
+#include "read/eval_lines.h"
+#include "read/name_sequence.h"
+#include "read/read_makefiles.h"
+#include "read/reader_state.h"
+#include "support/host/host.h"
+#include "support/memory.h"
+#include "support/strcache.h"
+#include "support/text.h"
+#include "vars/expand.h"
+#include "vars/variable.h"
+
+makefile_record *makefiles_read = nullptr;
+
+namespace {
+
+const char *const default_makefile_names[] = {"ZUVmakefile", "makefile",
+                                              "Makefile"};
+
+makefile_record *new_record(const char *name, unsigned flags) {
+  auto *record =
+      static_cast<makefile_record *>(xcalloc(sizeof(makefile_record)));
+  record->name = strcache_intern(name);
+  record->marks = flags;
+  record->dont_care = (flags & read_dont_care) != 0;
+  return record;
+}
+
+void show_reading(const char *name, unsigned flags) {
+  if (!(settings.debug_level & debug_verbose)) return;
+  message(false, "Reading makefile '%s'%s%s%s%s...", name,
+          (flags & read_no_default_goal) ? " (no default goal)" : "",
+          (flags & read_included) ? " (search path)" : "",
+          (flags & read_dont_care) ? " (don't care)" : "",
+          (flags & read_no_tilde) ? " (no ~ expansion)" : "");
+}
+
+FILE *open_makefile(const std::string &name) {
+  FILE *stream;
+  do {
+    stream = fopen(name.c_str(), "r");
+  } while (!stream && errno == EINTR);
+  if (!stream && (errno == ENOMEM || errno == ENFILE || errno == EMFILE))
+    fatal(current_location, "%s", host_error_text(errno));
+  return stream;
+}
+
+// Tries the include directories for a relative name; the name found
+// replaces `name`.
+FILE *open_on_include_path(std::string &name) {
+  if (!include_directories || name[0] == '/') return nullptr;
+  for (const char **directory = include_directories; *directory; ++directory) {
+    std::string candidate = std::string(*directory) + "/" + name;
+    if (FILE *stream = open_makefile(candidate)) {
+      name = candidate;
+      return stream;
+    }
+  }
+  return nullptr;
+}
+
+// MAKEFILE_LIST gets the name the file was found under; locations in it
+// carry the name as it was asked for.
+void read_stream(FILE *stream, const char *found_name, const char *asked_name,
+                 unsigned flags) {
+  makefile_location list_location{asked_name, 1};
+  assign_variable(&list_location, "MAKEFILE_LIST", found_name,
+                  origin_makefile, flavor_append, false);
+  line_source source;
+  open_stream_source(&source, stream, asked_name, 200);
+  const makefile_location *saved_location = current_location;
+  current_location = &source.location;
+  eval_lines(&source, !(flags & read_no_default_goal));
+  current_location = saved_location;
+  fclose(stream);
+  close_stream_source(&source);
+}
+
+bool file_exists(const char *name) {
+  struct stat status;
+  return stat(name, &status) == 0;
+}
+
+void read_or_report(const char *name) {
+  if (!read_makefile(name, 0)) error_with_errno("", name);
+}
+
+void read_makefiles_variable() {
+  int saved_warning = settings.warn_undefined_variables;
+  settings.warn_undefined_variables = 0;
+  std::string value = expand("$(MAKEFILES)");
+  settings.warn_undefined_variables = saved_warning;
+  const char *cursor = value.c_str();
+  size_t length;
+  while (const char *word = next_word(&cursor, &length))
+    read_makefile(std::string(word, length).c_str(),
+                  read_no_default_goal | read_included | read_dont_care);
+}
+
+}  // namespace
+
+int read_makefile(const char *name, unsigned flags) {
+  show_reading(name, flags);
+  std::string path = name;
+  if (!(flags & read_no_tilde) && path[0] == '~') {
+    if (char *home = expand_tilde(path.c_str())) {
+      path = home;
+      free(home);
+    }
+  }
+  const char *asked_name = strcache_intern(path.c_str());
+  FILE *stream = open_makefile(path);
+  int first_error = errno;
+  if (!stream && (flags & read_included)) stream = open_on_include_path(path);
+  makefile_record *record = new_record(path.c_str(), flags);
+  record->next = makefiles_read;
+  makefiles_read = record;
+  if (!stream) {
+    errno = first_error;
+    return 0;
+  }
+  read_stream(stream, record->name, asked_name, flags);
+  return 1;
+}
+
+makefile_record *read_all_makefiles(string_list *makefiles) {
+  define_variable("MAKEFILE_LIST", "", origin_makefile, false);
+  if (settings.debug_level & debug_basic) message(false, "Reading makefiles...");
+  read_makefiles_variable();
+  if (makefiles && makefiles->count > 0) {
+    for (unsigned i = 0; i < makefiles->count; ++i) {
+      read_or_report(makefiles->list[i]);
+      makefiles->list[i] = makefiles_read->name;
+    }
+    return makefiles_read;
+  }
+  for (const char *name : default_makefile_names) {
+    if (file_exists(name)) {
+      read_or_report(name);
+      return makefiles_read;
+    }
+  }
+  makefile_record **tail = &makefiles_read;
+  while (*tail) tail = &(*tail)->next;
+  for (const char *name : default_makefile_names) {
+    *tail = new_record(name, read_dont_care);
+    tail = &(*tail)->next;
+  }
+  return makefiles_read;
+}

@@ -1,0 +1,24 @@
+// Opening and reading makefiles, the include path, and the list of
+// makefiles read.
+#pragma once
+
+#include "driver/settings.h"
+
+// One makefile read or attempted.  The file database takes these over as
+// prerequisite links of the makefiles once it exists.
+struct makefile_record {
+  makefile_record *next;
+  const char *name;  // interned; as found on the include path
+  unsigned marks;    // read_flags it was read with
+  bool dont_care;    // read with read_dont_care
+};
+
+// Newest first.
+extern makefile_record *makefiles_read;
+
+// Null-terminated, interned directories searched for included makefiles.
+extern const char **include_directories;
+
+// Reads one makefile; 1 when it was read, 0 when it could not be opened
+// (errno from the first attempt).  Either way it joins makefiles_read.
+int read_makefile(const char *name, unsigned flags);

@@ -1,0 +1,30 @@
+// Services the reader hands lines on to, provided by later subsystems.  Each
+// owner installs its function at start-up; a null hook means the service is
+// not linked in yet, and the behaviour without it is noted at each hook.
+#pragma once
+
+#include "output/location.h"
+#include "vars/variable.h"
+
+struct name_item;
+
+struct reader_hooks {
+  // «vpath [pattern [directories]]»: either may be null.  The pattern is a
+  // heap copy the hook takes over.  Without it the line has no effect.
+  void (*vpath_directive)(char *pattern, const char *directories);
+  // «load names» / «-load names» with the rest of the line unexpanded.
+  // Without it "load" stops with the load failure; "-load" does nothing.
+  void (*load_directive)(const char *text, bool no_error,
+                         const makefile_location *where);
+  // «targets: [prefixes] assignment»; the hook takes over the targets.
+  // Without it the line has no effect.
+  void (*record_target_variable)(name_item *targets, char *text,
+                                 variable_origin origin, unsigned prefix_bits,
+                                 const makefile_location *where);
+  // Whether a target is a suffix of .SUFFIXES not beginning with '.', or two
+  // suffixes joined (a suffix rule): such a target is never the default
+  // goal.  Without it no name counts.
+  bool (*is_suffix_rule_name)(const char *name);
+};
+
+extern reader_hooks read_hooks;

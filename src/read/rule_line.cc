@@ -1,0 +1,274 @@
+// Reading a rule line: the line is expanded word by word up to the colon
+// that separates the targets, the targets are parsed, and the rest is
+// classified as a target-specific assignment or a rule (with an optional
+// static pattern and inline recipe).  The rule stays pending while its
+// recipe lines are collected.
+#include "read/rule_line.h"
+
+#include <cstring>
+#include <string>
+
+#include "output/messages.h"
+#include "read/directive_prefixes.h"
+#include "read/eval_state.h"
+#include "read/line_text.h"
+#include "read/name_sequence.h"
+#include "read/reader_hooks.h"
+#include "support/char_class.h"
+#include "support/host/host.h"
+#include "support/memory.h"
+#include "support/strcache.h"
+#include "support/text.h"
+#include "vars/expand.h"
+#include "vars/variable.h"
+
+namespace {
+
+// The pieces of a rule line once its separating colon is found.
+struct rule_line_parts {
+  std::string targets;      // expanded text before the colon
+  std::string rest;         // expanded text after the colon
+  const char *unexpanded = nullptr;  // the line after the expanded words
+  bool has_inline_recipe = false;
+  std::string inline_recipe;
+};
+
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A drive letter's colon on hosts with drives: a letter at the start of a
+// word (or after '(' or `extra_before`) and a directory separator after.
+bool is_drive_colon(const char *text, const char *colon, char extra_before) {
+  if (!host().drive_letters || colon == text) return false;
+  if (colon[1] != '/' && colon[1] != '\\') return false;
+  if (!is_letter(colon[-1])) return false;
+  if (colon - 1 == text) return true;
+  char before = colon[-2];
+  return is_blank(before) || before == '(' ||
+         (extra_before && before == extra_before);
+}
+
+// Keeps a std::string in step with in-place edits of its text.
+void resync(std::string &text) { text.resize(strlen(text.c_str())); }
+
+// The separating colon in text[from..], with escapes removed; npos if none.
+size_t find_separator_colon(std::string &text, size_t from) {
+  for (;;) {
+    char *colon = find_unquoted(text.data() + from, cc_colon);
+    resync(text);
+    if (!colon) return std::string::npos;
+    size_t at = static_cast<size_t>(colon - text.data());
+    if (!is_drive_colon(text.c_str(), colon, '\0')) return at;
+    from = at + 1;
+  }
+}
+
+// Expands the words of the line until one holds the separating colon.
+// False when the line ends first.
+bool expand_to_colon(char *line, rule_line_parts *parts,
+                     std::string *expanded_out) {
+  std::string expanded;
+  const char *p = line;
+  for (;;) {
+    const char *start;
+    size_t length;
+    if (next_rule_word(p, nullptr, &start, &length) == rw_end) break;
+    p = start + length;
+    if (!expanded.empty()) expanded += ' ';
+    size_t base = expanded.size();
+    expanded += expand(std::string(start, length).c_str());
+    if (!parts->has_inline_recipe) {
+      char *semicolon = find_unquoted(expanded.data() + base, cc_semicolon);
+      resync(expanded);
+      if (semicolon) {
+        size_t at = static_cast<size_t>(semicolon - expanded.data());
+        parts->has_inline_recipe = true;
+        parts->inline_recipe = expanded.substr(at + 1) + expand(p);
+        expanded.resize(at);
+        p = "";
+      }
+    }
+    size_t colon = find_separator_colon(expanded, base);
+    if (colon != std::string::npos) {
+      parts->targets = expanded.substr(0, colon);
+      parts->rest = expanded.substr(colon + 1);
+      parts->unexpanded = *p ? p : nullptr;
+      return true;
+    }
+    if (!*p) break;
+  }
+  *expanded_out = expanded;
+  return false;
+}
+
+bool is_all_space(const std::string &text) {
+  for (char c : text)
+    if (!is_space(c)) return false;
+  return true;
+}
+
+// A static pattern's ':' in the text after the rule's colon: not escaped by
+// an odd run of backslashes and not a drive letter's colon.
+char *find_static_pattern_colon(char *text) {
+  for (char *p = strchr(text, ':'); p; p = strchr(p + 1, ':')) {
+    long run = 0;
+    while (p - run > text && p[-1 - run] == '\\') ++run;
+    if (run % 2 == 0 && !is_drive_colon(text, p, ':')) return p;
+  }
+  return nullptr;
+}
+
+void take_static_pattern(eval_state *state, char *text, char *colon) {
+  const makefile_location *where = &state->source->location;
+  *colon = '\0';
+  char *cursor = text;
+  auto *names = static_cast<name_item *>(parse_name_sequence(
+      &cursor, sizeof(name_item), cc_colon, nullptr, seq_no_glob));
+  if (!names) fatal(where, "missing target pattern");
+  if (names->next) fatal(where, "multiple target patterns");
+  char *copy = xstrdup(names->name);
+  char *percent = find_unquoted_percent(copy);
+  if (!percent) fatal(where, "target pattern contains no '%%'");
+  const char *pattern = strcmp(copy, names->name) == 0
+                            ? names->name
+                            : strcache_intern(copy);
+  state->rule.pattern = pattern;
+  state->rule.pattern_percent = pattern + (percent - copy);
+  free(copy);
+  free_chain(names);
+}
+
+char *trimmed_copy_or_null(const char *text) {
+  while (is_space(*text)) ++text;
+  size_t length = strlen(text);
+  while (length > 0 && is_space(text[length - 1])) --length;
+  return length ? xstrndup(text, length) : nullptr;
+}
+
+// The first target that can be the default goal becomes .DEFAULT_GOAL,
+// unless one was already chosen.
+void choose_default_goal(const name_item *targets) {
+  variable *goal = find_in_set(".DEFAULT_GOAL", 13, &global_variable_set);
+  if (goal && goal->value[0] != '\0') return;
+  for (const name_item *t = targets; t; t = t->next) {
+    const char *name = t->name;
+    if (strchr(name, '%')) return;
+    if (name[0] == '.' && !strpbrk(name, "/\\")) continue;
+    if (read_hooks.is_suffix_rule_name && read_hooks.is_suffix_rule_name(name))
+      continue;
+    define_in_set(".DEFAULT_GOAL", 13, name, origin_makefile, false, nullptr,
+                  nullptr);
+    return;
+  }
+}
+
+void hand_on_target_variable(eval_state *state, name_item *targets,
+                             rule_line_parts *parts,
+                             const directive_prefixes &prefixes) {
+  std::string text = prefixes.rest;
+  if (parts->has_inline_recipe) {
+    std::string recipe = parts->inline_recipe;
+    join_continued_lines(recipe.data());
+    text += ";" + std::string(recipe.c_str());
+  }
+  variable_origin origin =
+      (prefixes.bits & prefix_override) ? origin_override : origin_makefile;
+  if (read_hooks.record_target_variable)
+    read_hooks.record_target_variable(targets, text.data(), origin,
+                                      prefixes.bits,
+                                      &state->source->location);
+  else
+    free_chain(targets);
+}
+
+// Everything after the separating colon.
+void finish_rule_line(eval_state *state, name_item *targets,
+                      rule_line_parts *parts) {
+  if (!targets) {
+    state->no_targets = true;
+    return;
+  }
+  bool double_colon = !parts->rest.empty() && parts->rest[0] == ':';
+  if (double_colon) parts->rest.erase(0, 1);
+  std::string unexpanded = parts->unexpanded ? parts->unexpanded : "";
+  std::string whole = parts->rest + unexpanded;
+  directive_prefixes prefixes = parse_directive_prefixes(whole.data());
+  if (prefixes.bits & prefix_assignment) {
+    hand_on_target_variable(state, targets, parts, prefixes);
+    return;
+  }
+  find_unquoted(unexpanded.data(), cc_equals);  // drops escapes before '='
+  std::string rest = parts->rest + expand(unexpanded.c_str());
+  if (!parts->has_inline_recipe) {
+    char *semicolon = find_unquoted(rest.data(), cc_semicolon);
+    resync(rest);
+    if (semicolon) {
+      size_t at = static_cast<size_t>(semicolon - rest.data());
+      parts->has_inline_recipe = true;
+      parts->inline_recipe = rest.substr(at + 1);
+      rest.resize(at);
+    }
+  }
+  pending_rule &rule = state->rule;
+  rule.recipe_prefix = current_recipe_prefix;
+  state->no_targets = false;
+  char *prerequisites = rest.data();
+  if (char *colon = find_static_pattern_colon(prerequisites)) {
+    take_static_pattern(state, prerequisites, colon);
+    prerequisites = colon + 1;
+  }
+  rule.prerequisites = trimmed_copy_or_null(prerequisites);
+  rule.double_colon = double_colon;
+  if (parts->has_inline_recipe) {
+    rule.recipe_line = state->source->location.line_number;
+    rule.recipe = parts->inline_recipe + "\n";
+  }
+  if (state->may_set_default_goal) choose_default_goal(targets);
+  rule.targets = targets;
+}
+
+}  // namespace
+
+void eval_rule_line(eval_state *state, char *raw) {
+  const makefile_location *where = &state->source->location;
+  if (*raw == current_recipe_prefix)
+    fatal(where, "recipe commences before first target");
+  record_pending_rule(state);
+  state->rule.targets_line = where->line_number;
+  bool eight_spaces = strncmp(raw, "        ", 8) == 0;
+
+  rule_line_parts parts;
+  char *cut = find_unquoted(raw, cc_semicolon | cc_comment | cc_dollar);
+  if (cut) {
+    if (*cut == ';') {
+      parts.has_inline_recipe = true;
+      parts.inline_recipe = cut + 1;
+    }
+    *cut = '\0';
+  }
+  join_continued_lines(raw);
+
+  const char *start;
+  size_t length;
+  rule_word_kind first = next_rule_word(raw, nullptr, &start, &length);
+  if (first == rw_end) {
+    if (parts.has_inline_recipe) fatal(where, "missing rule before recipe");
+    return;
+  }
+  if (first == rw_colon || first == rw_double_colon) {
+    state->no_targets = true;
+    return;
+  }
+  std::string expanded;
+  if (!expand_to_colon(raw, &parts, &expanded)) {
+    if (is_all_space(expanded)) return;
+    bool hint = current_recipe_prefix == '\t' && eight_spaces;
+    fatal(where, "missing separator%s",
+          hint ? " (did you mean TAB instead of 8 spaces?)" : "");
+  }
+  char *cursor = parts.targets.data();
+  auto *targets = static_cast<name_item *>(
+      parse_name_sequence(&cursor, sizeof(name_item), cc_end, nullptr, 0));
+  finish_rule_line(state, targets, &parts);
+}

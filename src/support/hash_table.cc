@@ -1,0 +1,275 @@
+// Open addressing with double hashing over a power-of-two slot array.  The
+// second hash is computed only when the first slot does not settle a search,
+// and at least a sixteenth of the slots stay empty so every search ends.
+#include "support/hash_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "support/memory.h"
+
+namespace {
+
+// Its address is the marker; no item can live there.
+char deleted_marker_object;
+
+// The counters are 32-bit; a long run may pass 2^31 lookups, so they count
+// with unsigned (wrapping) arithmetic.
+void count_one(int32_t &counter) {
+  counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
+}
+
+void **allocate_slots(uint32_t slot_count) {
+  return static_cast<void **>(xcalloc(sizeof(void *) * slot_count));
+}
+
+uint32_t fill_limit_for(uint32_t slot_count) {
+  return slot_count - slot_count / 16;
+}
+
+// Doubles the array when the live items alone reach the limit; otherwise only
+// clears out the deleted markers at the same size.
+void rebuild(hash_table *table) {
+  void **old_slots = table->slots;
+  uint32_t old_count = table->slot_count;
+  if (static_cast<uint32_t>(table->item_count) >= table->fill_limit) {
+    table->slot_count *= 2;
+    table->fill_limit = fill_limit_for(table->slot_count);
+  }
+  count_one(table->rebuilds);
+  table->slots = allocate_slots(table->slot_count);
+  for (uint32_t i = 0; i < old_count; ++i) {
+    void *item = old_slots[i];
+    if (item != nullptr && item != hash_deleted_marker)
+      *hash_table_probe(table, item) = item;
+  }
+  table->free_slots =
+      table->slot_count - static_cast<uint32_t>(table->item_count);
+  std::free(old_slots);
+}
+
+// Stores into a vacant or matching slot; true when the table was rebuilt
+// (so the slot pointer is no longer valid).
+bool store(hash_table *table, const void *item, void **slot) {
+  if (hash_slot_is_vacant(slot)) {
+    count_one(table->item_count);
+    if (*slot == nullptr) table->free_slots -= 1;
+  }
+  *slot = const_cast<void *>(item);
+  if (table->free_slots < table->slot_count - table->fill_limit) {
+    rebuild(table);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void *const hash_deleted_marker = &deleted_marker_object;
+
+void hash_table_init(hash_table *table, unsigned long size_hint,
+                     hash_function primary_hash, hash_function step_hash,
+                     hash_compare_function compare) {
+  // The smallest power of two strictly above the hint.
+  uint32_t x = static_cast<uint32_t>(size_hint);
+  x |= x >> 1;
+  x |= x >> 2;
+  x |= x >> 4;
+  x |= x >> 8;
+  x |= x >> 16;
+  table->slot_count = x + 1;
+  table->slots = allocate_slots(table->slot_count);
+  table->primary_hash = primary_hash;
+  table->step_hash = step_hash;
+  table->compare = compare;
+  table->fill_limit = fill_limit_for(table->slot_count);
+  table->free_slots = table->slot_count;
+  table->item_count = 0;
+  table->collisions = 0;
+  table->lookups = 0;
+  table->rebuilds = 0;
+}
+
+void **hash_table_probe(hash_table *table, const void *key) {
+  uint32_t mask = table->slot_count - 1;
+  uint32_t index = table->primary_hash(key) & mask;
+  uint32_t step = 0;
+  void **first_deleted = nullptr;
+  count_one(table->lookups);
+  for (;;) {
+    void **slot = &table->slots[index];
+    void *item = *slot;
+    if (item == nullptr) return first_deleted != nullptr ? first_deleted : slot;
+    if (item == hash_deleted_marker) {
+      if (first_deleted == nullptr) first_deleted = slot;
+    } else if (item == key || table->compare(key, item) == 0) {
+      return slot;
+    } else {
+      count_one(table->collisions);
+    }
+    if (step == 0) step = table->step_hash(key) | 1;
+    index = (index + step) & mask;
+  }
+}
+
+void *hash_table_find(hash_table *table, const void *key) {
+  void **slot = hash_table_probe(table, key);
+  return hash_slot_is_vacant(slot) ? nullptr : *slot;
+}
+
+void *hash_table_put(hash_table *table, const void *item) {
+  void **slot = hash_table_probe(table, item);
+  void *previous = hash_slot_is_vacant(slot) ? nullptr : *slot;
+  store(table, item, slot);
+  return previous;
+}
+
+void **hash_table_put_at(hash_table *table, const void *item, void **slot) {
+  if (store(table, item, slot)) return hash_table_probe(table, item);
+  return slot;
+}
+
+void hash_table_put_array(hash_table *table, const void *first, size_t count,
+                          size_t stride) {
+  const char *record = static_cast<const char *>(first);
+  for (size_t i = 0; i < count; ++i, record += stride)
+    store(table, record, hash_table_probe(table, record));
+}
+
+void *hash_table_remove(hash_table *table, const void *key) {
+  return hash_table_remove_at(table, hash_table_probe(table, key));
+}
+
+void *hash_table_remove_at(hash_table *table, void **slot) {
+  if (hash_slot_is_vacant(slot)) return nullptr;
+  void *item = *slot;
+  *slot = hash_deleted_marker;
+  table->item_count -= 1;
+  return item;
+}
+
+void hash_table_release(hash_table *table, bool free_items) {
+  if (free_items) {
+    for (uint32_t i = 0; i < table->slot_count; ++i) {
+      if (!hash_slot_is_vacant(&table->slots[i])) std::free(table->slots[i]);
+      table->slots[i] = nullptr;
+    }
+  }
+  table->item_count = 0;
+  table->free_slots = table->slot_count;
+  std::free(table->slots);
+  table->slots = nullptr;
+  table->fill_limit = 0;
+}
+
+void hash_table_for_each(hash_table *table, hash_map_function function) {
+  for (uint32_t i = 0; i < table->slot_count; ++i)
+    if (!hash_slot_is_vacant(&table->slots[i])) function(table->slots[i]);
+}
+
+void hash_table_for_each_arg(hash_table *table, hash_map_arg_function function,
+                             void *arg) {
+  for (uint32_t i = 0; i < table->slot_count; ++i)
+    if (!hash_slot_is_vacant(&table->slots[i])) function(table->slots[i], arg);
+}
+
+void **hash_table_snapshot(hash_table *table, void **destination,
+                           int (*ordering)(const void *, const void *)) {
+  size_t count = static_cast<size_t>(table->item_count);
+  if (destination == nullptr)
+    destination = static_cast<void **>(xmalloc(sizeof(void *) * (count + 1)));
+  size_t filled = 0;
+  for (uint32_t i = 0; i < table->slot_count; ++i)
+    if (!hash_slot_is_vacant(&table->slots[i]))
+      destination[filled++] = table->slots[i];
+  destination[filled] = nullptr;
+  if (ordering != nullptr)
+    std::qsort(destination, filled, sizeof(void *), ordering);
+  return destination;
+}
+
+void hash_table_print_stats(hash_table *table, FILE *stream) {
+  // The counters are shown as unsigned so a wrapped one still reads right.
+  uint32_t items = static_cast<uint32_t>(table->item_count);
+  uint32_t collisions = static_cast<uint32_t>(table->collisions);
+  uint32_t lookups = static_cast<uint32_t>(table->lookups);
+  std::fprintf(stream, "Load=%lu/%lu=%.0f%%, ",
+               static_cast<unsigned long>(items),
+               static_cast<unsigned long>(table->slot_count),
+               100.0 * items / table->slot_count);
+  std::fprintf(stream, "Rehash=%d, ", static_cast<int>(table->rebuilds));
+  std::fprintf(stream, "Collisions=%lu/%lu=%.0f%%",
+               static_cast<unsigned long>(collisions),
+               static_cast<unsigned long>(lookups),
+               lookups == 0 ? 0.0 : 100.0 * collisions / lookups);
+}
+
+// The hashes of a string c0 .. c(k-1): each byte shifted by the low bits of
+// the byte after it, so the last byte is added unshifted.
+uint32_t string_hash_primary(const char *text) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  uint32_t hash = 0;
+  for (; p[0] != 0; ++p) hash += static_cast<uint32_t>(p[0]) << (p[1] & 15);
+  return hash;
+}
+
+uint32_t string_hash_step(const char *text) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  uint32_t hash = 0;
+  for (; p[0] != 0; ++p) hash += static_cast<uint32_t>(p[0]) << (p[1] & 7);
+  return hash;
+}
+
+namespace {
+
+// The same sums over the first n bytes of a text that may go on after them.
+uint32_t counted_hash(const char *text, size_t n, unsigned shift_mask) {
+  if (n == 0) return 0;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  uint32_t hash = 0;
+  for (size_t i = 0; i + 1 < n; ++i)
+    hash += static_cast<uint32_t>(p[i]) << (p[i + 1] & shift_mask);
+  return hash + p[n - 1];
+}
+
+}  // namespace
+
+uint32_t string_hash_primary_n(const char *text, size_t n) {
+  return counted_hash(text, n, 15);
+}
+
+uint32_t string_hash_step_n(const char *text, size_t n) {
+  return counted_hash(text, n, 7);
+}
+
+int string_compare(const char *a, const char *b) {
+  if (a == b) return 0;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(a);
+  const unsigned char *q = reinterpret_cast<const unsigned char *>(b);
+  for (; *p == *q; ++p, ++q)
+    if (*p == 0) return 0;
+  return *p < *q ? -1 : 1;
+}
+
+int string_compare_n(const char *a, size_t a_length, const char *b,
+                     size_t b_length) {
+  if (a_length != b_length)
+    return a_length < b_length ? -static_cast<int>(b_length - a_length)
+                               : static_cast<int>(a_length - b_length);
+  if (a == b) return 0;
+  int order = std::memcmp(a, b, a_length);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+uint32_t string_item_hash_primary(const void *item) {
+  return string_hash_primary(static_cast<const char *>(item));
+}
+
+uint32_t string_item_hash_step(const void *item) {
+  return string_hash_step(static_cast<const char *>(item));
+}
+
+int string_item_compare(const void *a, const void *b) {
+  return string_compare(static_cast<const char *>(a),
+                        static_cast<const char *>(b));
+}

@@ -1,0 +1,54 @@
+// Allocation wrappers.  A null answer from the system allocator ends the run
+// here, so no caller anywhere has to test for a failed allocation.
+#include "support/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "output/messages.h"
+
+namespace {
+
+[[noreturn]] void out_of_memory() {
+  fatal(nullptr, "virtual memory exhausted");
+}
+
+// The system allocators may answer null for a request of 0 bytes; asking for
+// at least one byte always yields usable storage.
+size_t at_least_one(size_t size) { return size == 0 ? 1 : size; }
+
+}  // namespace
+
+void *xmalloc(size_t size) {
+  void *storage = std::malloc(at_least_one(size));
+  if (storage == nullptr) out_of_memory();
+  return storage;
+}
+
+void *xcalloc(size_t size) {
+  void *storage = std::calloc(at_least_one(size), 1);
+  if (storage == nullptr) out_of_memory();
+  return storage;
+}
+
+void *xrealloc(void *storage, size_t size) {
+  void *resized = storage == nullptr
+                      ? std::malloc(at_least_one(size))
+                      : std::realloc(storage, at_least_one(size));
+  if (resized == nullptr) out_of_memory();
+  return resized;
+}
+
+char *xstrdup(const char *text) {
+  size_t size = std::strlen(text) + 1;
+  return static_cast<char *>(std::memcpy(xmalloc(size), text, size));
+}
+
+char *xstrndup(const char *text, size_t length) {
+  size_t copied = 0;
+  while (copied < length && text[copied] != '\0') ++copied;
+  char *copy = static_cast<char *>(xmalloc(copied + 1));
+  std::memcpy(copy, text, copied);
+  copy[copied] = '\0';
+  return copy;
+}

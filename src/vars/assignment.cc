@@ -1,0 +1,242 @@
+// Assignments: recognising «name op value», and carrying out the six
+// assignment kinds with their precedence and flavour rules.
+#include <cstdlib>
+#include <cstring>
+
+#include "output/messages.h"
+#include "support/memory.h"
+#include "vars/expand.h"
+#include "vars/hooks.h"
+#include "vars/special_variables.h"
+#include "vars/variable.h"
+
+static bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
+
+// The operator at `p`: its flavour and length, or flavor_none.
+static variable_flavor operator_at(const char *p, size_t *length) {
+  if (p[0] == '=') {
+    *length = 1;
+    return flavor_recursive;
+  }
+  if (p[1] == '=') {
+    *length = 2;
+    switch (p[0]) {
+      case '+': return flavor_append;
+      case '?': return flavor_conditional;
+      case ':': return flavor_simple;
+      case '!': return flavor_shell;
+      default: break;
+    }
+  }
+  if (p[0] == ':' && p[1] == ':' && p[2] == '=') {
+    *length = 3;
+    return flavor_simple;
+  }
+  return flavor_none;
+}
+
+// Skips a reference starting at the '$' at `p`; null when the text ends
+// inside it.
+static char *skip_reference(char *p) {
+  char open = p[1];
+  if (open == '\0') return nullptr;
+  if (open != '(' && open != '{') return p + 2;
+  char close = open == '(' ? ')' : '}';
+  int depth = 0;
+  for (p += 2; *p; ++p) {
+    if (*p == open) ++depth;
+    else if (*p == close && depth-- == 0) return p + 1;
+  }
+  return nullptr;
+}
+
+char *parse_assignment(char *line, variable *result) {
+  char *name = line;
+  while (is_blank_char(*name)) ++name;
+  char *name_end = nullptr;
+  char *p = name;
+  variable_flavor flavor = flavor_none;
+  size_t operator_length = 0;
+  for (;;) {
+    if (*p == '\0' || *p == '#') return nullptr;
+    if (*p == '$') {
+      p = skip_reference(p);
+      if (!p) return nullptr;
+      continue;
+    }
+    if (is_blank_char(*p)) {
+      if (!name_end) name_end = p;
+      while (is_blank_char(*p)) ++p;
+      if (*p == '\0') return nullptr;
+      flavor = operator_at(p, &operator_length);
+      if (flavor == flavor_none) return nullptr;
+      break;
+    }
+    flavor = operator_at(p, &operator_length);
+    if (flavor != flavor_none) break;
+    if (*p == ':') return nullptr;  // a rule
+    ++p;
+  }
+  if (!name_end) name_end = p;
+  char *after_operator = p + operator_length;
+  char *value = after_operator;
+  while (is_blank_char(*value)) ++value;
+  result->name = name;
+  result->name_length = static_cast<uint32_t>(name_end - name);
+  result->value = value;
+  result->flavor = flavor;
+  return after_operator;
+}
+
+char *parse_assignment_expanded(char *line, variable *result) {
+  char *end = parse_assignment(line, result);
+  if (!end) return nullptr;
+  char *name = expand_range(result->name, result->name + result->name_length);
+  if (name[0] == '\0')
+    fatal(result->defined_at.file_name ? &result->defined_at : nullptr,
+          "empty variable name");
+  result->name = name;
+  result->name_length = static_cast<uint32_t>(strlen(name));
+  return end;
+}
+
+// old value, one space, addition (the space even when old is empty).
+static char *join_with_space(const char *old_value, const char *addition) {
+  size_t old_length = strlen(old_value);
+  size_t add_length = strlen(addition);
+  char *joined = static_cast<char *>(xmalloc(old_length + add_length + 2));
+  memcpy(joined, old_value, old_length);
+  joined[old_length] = ' ';
+  memcpy(joined + old_length + 1, addition, add_length + 1);
+  return joined;
+}
+
+// What a definition will store, after the flavour's rules.
+struct planned_definition {
+  const char *value;  // the text to store
+  char *owned;        // heap text to free afterwards, or null
+  bool recursive;
+  bool append;
+  variable *found;    // "?=" found the name: nothing is defined
+};
+
+static char *run_shell_assignment(const char *value) {
+  if (!vars_hooks.run_shell_capture) abort();  // no command runner linked in
+  char *command = expand_to_new(value, nullptr);
+  char *saved;
+  size_t saved_size;
+  buffer_install_fresh(&saved, &saved_size);
+  char *o = vars_hooks.run_shell_capture(buffer_start(), command, false);
+  buffer_terminate(o);
+  free(command);
+  return buffer_take_and_restore(saved, saved_size);
+}
+
+static planned_definition plan_append(const char *name, const char *value,
+                                      bool target_specific) {
+  planned_definition plan{value, nullptr, true, false, nullptr};
+  size_t length = strlen(name);
+  variable *old;
+  if (target_specific) {
+    old = find_in_set(name, length, current_set_list->set);
+    plan.append = !old || old->append;
+  } else {
+    old = find_variable(name, length);
+  }
+  if (!old) return plan;
+  if (old->recursive) {
+    plan.owned = join_with_space(old->value, value);
+  } else {
+    char *expanded = expand_to_new(value, nullptr);
+    plan.owned = join_with_space(old->value, expanded);
+    free(expanded);
+    plan.recursive = false;
+  }
+  plan.value = plan.owned;
+  return plan;
+}
+
+static planned_definition plan_definition(const char *name, const char *value,
+                                          variable_flavor flavor,
+                                          bool target_specific) {
+  planned_definition plan{value, nullptr, true, false, nullptr};
+  switch (flavor) {
+    case flavor_simple:
+      plan.owned = expand_to_new(value, nullptr);
+      plan.value = plan.owned;
+      plan.recursive = false;
+      return plan;
+    case flavor_recursive:
+      return plan;
+    case flavor_append:
+      return plan_append(name, value, target_specific);
+    case flavor_conditional:
+      plan.found = find_variable(name, strlen(name));
+      return plan;
+    case flavor_shell:
+      plan.owned = run_shell_assignment(value);
+      plan.value = plan.owned;
+      return plan;
+    default:
+      abort();  // an assignment kind that the parser never produces
+  }
+}
+
+// SHELL set by a makefile or the command line must name a usable shell: the
+// name as written, else its expansion.  Null when neither is usable.
+static variable *define_shell(const makefile_location *where,
+                              const planned_definition &plan,
+                              variable_origin origin, variable_set *set) {
+  const char *accepted = vars_hooks.accept_shell(plan.value);
+  if (accepted)
+    return define_in_set("SHELL", 5, accepted, origin, plan.recursive, set, where);
+  char *expanded = expand_to_new(plan.value, nullptr);
+  accepted = vars_hooks.accept_shell(expanded);
+  free(expanded);
+  if (accepted)
+    return define_in_set("SHELL", 5, plan.value, origin, plan.recursive, set, where);
+  return nullptr;
+}
+
+static bool runs_shell_hook(const char *name, variable_origin origin) {
+  return vars_hooks.accept_shell && strcmp(name, "SHELL") == 0 &&
+         (origin == origin_makefile || origin == origin_command_line ||
+          origin == origin_override);
+}
+
+variable *assign_variable(const makefile_location *where, const char *name,
+                          const char *value, variable_origin origin,
+                          variable_flavor flavor, bool target_specific) {
+  planned_definition plan = plan_definition(name, value, flavor, target_specific);
+  if (plan.found) {
+    if (plan.found->special) run_assignment_hook(plan.found);
+    return plan.found;
+  }
+  variable_set *set = target_specific ? current_set_list->set : &global_variable_set;
+  variable *v;
+  if (runs_shell_hook(name, origin)) {
+    v = define_shell(where, plan, origin, set);
+    if (!v) {
+      free(plan.owned);
+      return find_variable("SHELL", 5);
+    }
+  } else {
+    v = define_in_set(name, strlen(name), plan.value, origin, plan.recursive,
+                      set, where);
+  }
+  free(plan.owned);
+  v->append = plan.append;
+  if (v->special) run_assignment_hook(v);
+  return v;
+}
+
+variable *try_assignment(const makefile_location *where, char *line,
+                         variable_origin origin, bool target_specific) {
+  variable parsed{};
+  if (where) parsed.defined_at = *where;
+  if (!parse_assignment_expanded(line, &parsed)) return nullptr;
+  variable *v = assign_variable(where, parsed.name, parsed.value, origin,
+                                parsed.flavor, target_specific);
+  free(parsed.name);
+  return v;
+}

@@ -1,0 +1,3 @@
+#include "vars/hooks.h"
+
+variable_hooks vars_hooks;

@@ -1,0 +1,50 @@
+// The hooks of .VARIABLES (rebuilt on lookup) and .RECIPEPREFIX (read on
+// assignment).
+#include <cstdlib>
+#include <cstring>
+
+#include "support/memory.h"
+#include "vars/special_variables.h"
+#include "vars/variable.h"
+#include "vars/variable_set_internal.h"
+
+static bool has_name(const variable *v, const char *name) {
+  return v->name_length == strlen(name) && memcmp(v->name, name, v->name_length) == 0;
+}
+
+// The generation of global_variable_set the value of .VARIABLES reflects.
+static unsigned long variables_list_generation = ~0ul;
+
+// .VARIABLES lists the names of global_variable_set in table order.
+static void rebuild_variable_list(variable *list) {
+  if (variables_list_generation == global_set_generation) return;
+  size_t capacity = strlen(list->value) / 500 * 500 + 500;
+  char *text = static_cast<char *>(xmalloc(capacity));
+  size_t used = 0;
+  hash_table *table = &global_variable_set.table;
+  for (uint32_t i = 0; i < table->slot_count; ++i) {
+    if (hash_slot_is_vacant(&table->slots[i])) continue;
+    const variable *v = static_cast<const variable *>(table->slots[i]);
+    size_t needed = used + (used ? 1 : 0) + v->name_length + 1;
+    if (needed > capacity) {
+      capacity += (v->name_length + 1) / 500 * 500 + 500;
+      text = static_cast<char *>(xrealloc(text, capacity));
+    }
+    if (used) text[used++] = ' ';
+    memcpy(text + used, v->name, v->name_length);
+    used += v->name_length;
+  }
+  text[used] = '\0';
+  free(list->value);
+  list->value = text;
+  variables_list_generation = global_set_generation;
+}
+
+void run_lookup_hook(variable *v) {
+  if (has_name(v, ".VARIABLES")) rebuild_variable_list(v);
+}
+
+void run_assignment_hook(variable *v) {
+  if (has_name(v, ".RECIPEPREFIX"))
+    current_recipe_prefix = v->value[0] ? v->value[0] : '\t';
+}

@@ -1,0 +1,203 @@
+// Variable sets, defining and finding variables, and the global scope.
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/settings.h"
+#include "support/memory.h"
+#include "vars/special_variables.h"
+#include "vars/variable.h"
+#include "vars/variable_set_internal.h"
+
+variable_set global_variable_set;
+scope_node global_set_list;
+scope_node *current_set_list = &global_set_list;
+pattern_assignment *pattern_assignment_list;
+pattern_assignment *last_pattern_assignment_by_length[256];
+bool export_all_variables;
+char current_recipe_prefix = '\t';
+variable shell_variable;
+unsigned long global_set_generation;
+
+// Sets hash a variable by (name, name_length), so a lookup key is a stack
+// record pointing into the caller's text: no name is ever copied to look it
+// up.
+static uint32_t variable_hash_primary(const void *item) {
+  const variable *v = static_cast<const variable *>(item);
+  return v->name_length == 0 ? 0 : string_hash_primary_n(v->name, v->name_length);
+}
+
+static uint32_t variable_hash_step(const void *item) {
+  const variable *v = static_cast<const variable *>(item);
+  return v->name_length == 0 ? 0 : string_hash_step_n(v->name, v->name_length);
+}
+
+static int variable_compare(const void *a, const void *b) {
+  const variable *x = static_cast<const variable *>(a);
+  const variable *y = static_cast<const variable *>(b);
+  if (x->name == y->name) return static_cast<int>(x->name_length - y->name_length);
+  return string_compare_n(x->name, x->name_length, y->name, y->name_length);
+}
+
+void init_variable_table(hash_table *table, unsigned size_hint) {
+  hash_table_init(table, size_hint, variable_hash_primary, variable_hash_step,
+                  variable_compare);
+}
+
+variable lookup_key(const char *name, size_t length) {
+  variable key{};
+  key.name = const_cast<char *>(name);
+  key.name_length = static_cast<uint32_t>(length);
+  return key;
+}
+
+void free_variable(variable *v) {
+  free(v->name);
+  free(v->value);
+  free(v);
+}
+
+static void free_variable_item(const void *item);
+
+// Also starts a fresh run of the subsystem: anything an earlier set-up made
+// is freed first.
+void variables_setup() {
+  current_set_list = &global_set_list;
+  while (global_set_list.next) pop_scope();
+  if (global_variable_set.table.slots) {
+    hash_table_for_each(&global_variable_set.table, free_variable_item);
+    hash_table_release(&global_variable_set.table, false);
+  }
+  free(shell_variable.value);
+  pattern_assignment_list = nullptr;
+  for (auto &last : last_pattern_assignment_by_length) last = nullptr;
+  export_all_variables = false;
+  current_recipe_prefix = '\t';
+  ++global_set_generation;
+  init_variable_table(&global_variable_set.table, global_set_size);
+  global_set_list = scope_node{nullptr, &global_variable_set, false};
+  current_set_list = &global_set_list;
+  shell_variable = variable{};
+  shell_variable.name = const_cast<char *>("SHELL");
+  shell_variable.name_length = 5;
+}
+
+variable_set *new_variable_set(unsigned size_hint) {
+  variable_set *set = static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
+  init_variable_table(&set->table, size_hint);
+  return set;
+}
+
+static void free_variable_item(const void *item) {
+  free_variable(static_cast<variable *>(const_cast<void *>(item)));
+}
+
+void free_variable_set(variable_set *set) {
+  hash_table_for_each(&set->table, free_variable_item);
+  hash_table_release(&set->table, false);
+  free(set);
+}
+
+static void note_global_change(const variable_set *set) {
+  if (set == &global_variable_set) ++global_set_generation;
+}
+
+// Under -e the environment outranks the makefiles: both a new definition
+// and the variable it meets are raised.
+static variable_origin raise_for_environment_overrides(variable_origin origin) {
+  if (settings.environment_overrides && origin == origin_environment)
+    return origin_environment_override;
+  return origin;
+}
+
+static void set_location(variable *v, const makefile_location *where) {
+  if (where)
+    v->defined_at = *where;
+  else
+    v->defined_at = makefile_location{nullptr, 0};
+}
+
+static bool is_exportable_name(const char *name, size_t length) {
+  auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (length == 0 || !letter(name[0])) return false;
+  for (size_t i = 1; i < length; ++i)
+    if (!letter(name[i]) && !(name[i] >= '0' && name[i] <= '9')) return false;
+  return true;
+}
+
+variable *define_in_set(const char *name, size_t length, const char *value,
+                        variable_origin origin, bool recursive,
+                        variable_set *set, const makefile_location *where) {
+  if (!set) set = &global_variable_set;
+  variable key = lookup_key(name, length);
+  void **slot = hash_table_probe(&set->table, &key);
+  origin = raise_for_environment_overrides(origin);
+  if (!hash_slot_is_vacant(slot)) {
+    variable *v = static_cast<variable *>(*slot);
+    v->origin = raise_for_environment_overrides(v->origin);
+    if (origin < v->origin) return v;
+    // The value may be (part of) the old value, as in «x := $(x)».
+    char *new_value = xstrdup(value);
+    free(v->value);
+    v->value = new_value;
+    set_location(v, where);
+    v->recursive = recursive;
+    v->origin = origin;
+    return v;
+  }
+  variable *v = static_cast<variable *>(xcalloc(sizeof(variable)));
+  v->name = xstrndup(name, length);
+  v->name_length = static_cast<uint32_t>(length);
+  v->value = xstrdup(value);
+  set_location(v, where);
+  v->recursive = recursive;
+  v->origin = origin;
+  v->export_state = export_default;
+  v->exportable = is_exportable_name(name, length);
+  hash_table_put_at(&set->table, v, slot);
+  note_global_change(set);
+  return v;
+}
+
+variable *define_variable(const char *name, const char *value,
+                          variable_origin origin, bool recursive) {
+  return define_in_set(name, strlen(name), value, origin, recursive, nullptr,
+                       nullptr);
+}
+
+variable *find_in_set(const char *name, size_t length, variable_set *set) {
+  variable key = lookup_key(name, length);
+  return static_cast<variable *>(hash_table_find(&set->table, &key));
+}
+
+variable *find_variable(const char *name, size_t length) {
+  variable key = lookup_key(name, length);
+  bool crossed = false;
+  for (scope_node *node = current_set_list; node; node = node->next) {
+    variable *v =
+        static_cast<variable *>(hash_table_find(&node->set->table, &key));
+    // A private variable is seen only from its own target's scopes.
+    if (v && !(crossed && v->is_private)) {
+      if (v->special) run_lookup_hook(v);
+      return v;
+    }
+    if (node->crosses_to_parent) crossed = true;
+  }
+  return nullptr;
+}
+
+void remove_from_set(const char *name, size_t length, variable_origin origin,
+                     variable_set *set) {
+  if (!set) set = &global_variable_set;
+  variable key = lookup_key(name, length);
+  void **slot = hash_table_probe(&set->table, &key);
+  if (hash_slot_is_vacant(slot)) return;
+  variable *v = static_cast<variable *>(*slot);
+  origin = raise_for_environment_overrides(origin);
+  v->origin = raise_for_environment_overrides(v->origin);
+  if (origin < v->origin) return;
+  hash_table_remove_at(&set->table, slot);
+  free_variable(v);
+  note_global_change(set);
+}

@@ -1,0 +1,17 @@
+// Helpers shared by the files of the variables subsystem only.
+#pragma once
+#include <cstddef>
+
+#include "support/hash_table.h"
+
+struct variable;
+
+// Sets up `table` keyed like a variable_set.
+void init_variable_table(hash_table *table, unsigned size_hint);
+// A stack key for looking up [name, name + length) without copying it.
+variable lookup_key(const char *name, size_t length);
+// Frees a variable record and its two strings.
+void free_variable(variable *v);
+// Counts insertions into and removals from global_variable_set, so that
+// .VARIABLES is rebuilt exactly when the set of global names changed.
+extern unsigned long global_set_generation;

@@ -1,0 +1,141 @@
+#!/bin/bash
+# Installs the tools that are missing (Debian packages), builds every
+# configuration and runs every test:
+#   build/test     Debug with AddressSanitizer and UBSan, unit tests and scenarios
+#   build/release  the optimised program that run.sh uses
+#   build/win32    the 32-bit Windows program (mingw-w64)
+#   build/win64    the 64-bit Windows program, run under wine by the smoke suite
+# The last line says "ALL PASSED: ..." or "FAILED: ..."; the exit status is
+# non-zero on any failure.  Logs are kept in build/logs.
+set -u -o pipefail
+
+root=$(cd "$(dirname "$0")" && pwd) || exit 2
+cd "$root" || exit 2
+logs="$root/build/logs"
+mkdir -p "$logs"
+started=$SECONDS
+failures=()
+
+# Nothing from an enclosing build may reach the program under test.
+unset MAKEFLAGS MFLAGS MAKELEVEL ZUVMAKEFLAGS MAKEFILES
+# One cache serves every clone of the repository.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
+say() { printf '== %s\n' "$*"; }
+
+install_missing() {
+  local wanted=(cmake ninja-build g++ libgtest-dev python3 ccache
+                g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64)
+  local missing=() package
+  for package in "${wanted[@]}"; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "test.sh: these packages are missing; install them as root: ${missing[*]}"
+    return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if ! { apt-get update -q && apt-get install -y -q "${missing[@]}"; } \
+      >"$logs/apt.log" 2>&1 </dev/null; then
+    tail -n 30 "$logs/apt.log"
+    return 1
+  fi
+}
+
+# A build directory made by another generator or for another source tree
+# cannot be reused; only this script's own directories are ever removed.
+check_cache() {
+  local cache="$1/CMakeCache.txt"
+  [ -f "$cache" ] || return 0
+  if ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" ||
+     ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
+    say "removing the stale build directory $1"
+    rm -rf "$1"
+  fi
+}
+
+# build NAME TARGETS CMAKE-ARGUMENT...: configures build/NAME, builds TARGETS.
+build() {
+  local name=$1 targets=$2
+  shift 2
+  local dir="$root/build/$name" log="$logs/build-$name.log" begun=$SECONDS
+  check_cache "$dir"
+  # shellcheck disable=SC2086
+  if cmake -S "$root" -B "$dir" -G Ninja "$@" >"$log" 2>&1 &&
+     ninja -C "$dir" -j2 $targets >>"$log" 2>&1; then
+    local warnings note=""
+    warnings=$(grep -c 'warning:' "$log")
+    [ "$warnings" -eq 0 ] || note=", $warnings warnings (first ones below)"
+    say "build $name: ok in $((SECONDS - begun)) s$note"
+    grep -m 5 'warning:' "$log" | sed 's/^/   /'
+    return 0
+  fi
+  say "build $name: FAILED after $((SECONDS - begun)) s; the end of $log:"
+  tail -n 40 "$log"
+  failures+=("build $name")
+  return 1
+}
+
+if ! install_missing; then
+  echo "FAILED: could not install the tools"
+  exit 1
+fi
+
+build test "all" -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON -DZUV_BUILD_TESTS=ON
+native_ok=$?
+build release "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF
+build win32 "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+build win64 "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+win64_ok=$?
+
+native_count=0
+if [ "$native_ok" -eq 0 ]; then
+  say "unit tests and scenarios (ctest)"
+  ctest --test-dir "$root/build/test" --output-on-failure -j2 --timeout 900 \
+    2>&1 </dev/null | tee "$logs/ctest.log"
+  ctest_status=$?
+  closing=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/ctest.log" | tail -n 1)
+  native_count=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$closing")
+  native_failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$closing")
+  if [ -z "$closing" ]; then
+    failures+=("ctest ran no test")
+    native_count=0
+  elif [ "$ctest_status" -ne 0 ] || [ "$native_failed" -ne 0 ]; then
+    failures+=("unit+scenarios $native_failed of $native_count")
+  fi
+fi
+
+wine_count=0
+if [ "$win64_ok" -eq 0 ]; then
+  say "wine smoke suite"
+  "$root/tests/wine/smoke.sh" "$root/build/win64/zuvmake.exe" 2>&1 </dev/null |
+    tee "$logs/wine.log"
+  wine_status=$?
+  closing=$(grep -E '^wine: [0-9]+ passed, [0-9]+ failed' "$logs/wine.log" | tail -n 1)
+  wine_passed=$(sed -E 's/^wine: ([0-9]+) passed.*/\1/' <<<"$closing")
+  wine_failed=$(sed -E 's/.*passed, ([0-9]+) failed.*/\1/' <<<"$closing")
+  if [ -z "$closing" ]; then
+    failures+=("wine suite did not finish")
+  else
+    wine_count=$((wine_passed + wine_failed))
+    if [ "$wine_status" -ne 0 ] || [ "$wine_failed" -ne 0 ]; then
+      failures+=("wine $wine_failed of $wine_count")
+    fi
+  fi
+fi
+
+say "took $((SECONDS - started)) s"
+if [ ${#failures[@]} -eq 0 ]; then
+  echo "ALL PASSED: unit+scenarios $native_count, wine $wine_count"
+  exit 0
+fi
+joined=$(printf '%s, ' "${failures[@]}")
+echo "FAILED: ${joined%, }"
+exit 1

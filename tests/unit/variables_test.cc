@@ -1,0 +1,515 @@
+// Variable definitions: origin precedence, the assignment kinds, parsing
+// assignments, scopes, the special variables and the start-up variables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "output/messages.h"
+#include "support/host/host.h"
+#include "vars_fixture.h"
+
+namespace {
+
+class variables_test : public vars_test {
+ protected:
+  static variable *assign(const char *name, const char *value,
+                          variable_flavor flavor,
+                          variable_origin origin = origin_makefile) {
+    return assign_variable(nullptr, name, value, origin, flavor, false);
+  }
+  static variable *assign_line(const char *line,
+                               variable_origin origin = origin_makefile) {
+    std::string copy = line;
+    return try_assignment(nullptr, copy.data(), origin, false);
+  }
+};
+
+TEST_F(variables_test, higher_or_equal_origin_replaces_lower_does_not) {
+  struct case_ {
+    variable_origin first, second;
+    const char *winner;
+  } cases[] = {
+      {origin_command_line, origin_makefile, "first"},
+      {origin_makefile, origin_command_line, "second"},
+      {origin_command_line, origin_override, "second"},
+      {origin_makefile, origin_makefile, "second"},
+      {origin_environment, origin_makefile, "second"},
+      {origin_override, origin_automatic, "second"},
+      {origin_automatic, origin_override, "first"},
+      {origin_makefile, origin_default, "first"},
+  };
+  for (const auto &c : cases) {
+    define_variable("v", "first", c.first, true);
+    variable *v = define_variable("v", "second", c.second, true);
+    EXPECT_STREQ(v->value, c.winner) << int(c.first) << " then " << int(c.second);
+    EXPECT_EQ(v, find_variable("v", 1));
+    remove_from_set("v", 1, origin_automatic, nullptr);
+  }
+}
+
+TEST_F(variables_test, redefinition_keeps_flags_and_export_state) {
+  makefile_location at{"Makefile", 5};
+  variable *v = define_in_set("v", 1, "a", origin_makefile, true, nullptr, nullptr);
+  v->export_state = export_always;
+  v->is_private = true;
+  variable *again = define_in_set("v", 1, "b", origin_makefile, false, nullptr, &at);
+  EXPECT_EQ(again, v);
+  EXPECT_FALSE(v->recursive);
+  EXPECT_EQ(v->export_state, export_always);
+  EXPECT_TRUE(v->is_private);
+  EXPECT_STREQ(v->defined_at.file_name, "Makefile");
+  EXPECT_EQ(v->defined_at.line_number, 5u);
+}
+
+TEST_F(variables_test, environment_overrides_beat_the_makefile_under_e) {
+  define_variable("HOME", "/env", origin_environment, true);
+  settings.environment_overrides = 1;
+  variable *v = assign("HOME", "/mk", flavor_recursive);
+  EXPECT_STREQ(v->value, "/env");
+  EXPECT_EQ(v->origin, origin_environment_override);
+  EXPECT_STREQ(assign("HOME", "/ovr", flavor_recursive, origin_override)->value, "/ovr");
+  define_variable("NEW", "e", origin_environment, true);
+  EXPECT_EQ(find_variable("NEW", 3)->origin, origin_environment_override);
+}
+
+TEST_F(variables_test, flavours_of_assignment) {
+  set("y", "1");
+  EXPECT_STREQ(assign("s", "$(y)", flavor_simple)->value, "1");
+  EXPECT_FALSE(find_variable("s", 1)->recursive);
+  EXPECT_STREQ(assign_line("s2 ::= $(y)")->value, "1");
+  EXPECT_STREQ(assign("r", "$(y)", flavor_recursive)->value, "$(y)");
+  EXPECT_TRUE(find_variable("r", 1)->recursive);
+
+  // "+=" keeps the flavour of what it extends.
+  EXPECT_STREQ(assign("r", "$(y)", flavor_append)->value, "$(y) $(y)");
+  EXPECT_TRUE(find_variable("r", 1)->recursive);
+  EXPECT_STREQ(assign("s", "$(y)", flavor_append)->value, "1 1");
+  EXPECT_FALSE(find_variable("s", 1)->recursive);
+  assign("e", "", flavor_simple);
+  EXPECT_STREQ(assign("e", "a", flavor_append)->value, " a");
+  variable *fresh = assign("fresh", "$(y)", flavor_append);
+  EXPECT_STREQ(fresh->value, "$(y)");
+  EXPECT_TRUE(fresh->recursive);
+  EXPECT_FALSE(fresh->append);
+
+  // "?=" defines only what is not visible yet.
+  EXPECT_STREQ(assign("y", "2", flavor_conditional)->value, "1");
+  variable *c = assign("c", "$(y)", flavor_conditional);
+  EXPECT_STREQ(c->value, "$(y)");
+  EXPECT_TRUE(c->recursive);
+}
+
+TEST_F(variables_test, command_line_wins_unless_override) {
+  set("x", "b", true, origin_command_line);
+  EXPECT_STREQ(assign_line("x = a")->value, "b");
+  EXPECT_STREQ(assign_line("x += a")->value, "b");
+  EXPECT_EQ(find_variable("x", 1)->origin, origin_command_line);
+  variable *v = assign_line("x = a", origin_override);
+  EXPECT_STREQ(v->value, "a");
+  EXPECT_EQ(v->origin, origin_override);
+}
+
+TEST_F(variables_test, shell_assignment_runs_the_command_through_the_hook) {
+  vars_hooks.run_shell_capture = [](char *o, const char *command, bool trim) {
+    EXPECT_FALSE(trim);
+    std::string out = std::string("ran:") + command;
+    return buffer_append(o, out.c_str(), out.size());
+  };
+  set("cmd", "echo");
+  variable *v = assign_line("out != $(cmd) hi");
+  EXPECT_STREQ(v->value, "ran:echo hi");
+  EXPECT_TRUE(v->recursive);
+}
+
+TEST_F(variables_test, shell_variable_goes_through_the_shell_search) {
+  static std::string asked;
+  vars_hooks.accept_shell = [](const char *name) -> const char * {
+    asked += std::string(name) + ";";
+    if (strcmp(name, "bash") == 0) return "/usr/bin/bash";
+    if (strcmp(name, "/bin/dash") == 0) return "/bin/dash";
+    return nullptr;
+  };
+  set("DASH", "/bin/dash");
+  EXPECT_STREQ(assign_line("SHELL = bash")->value, "/usr/bin/bash");
+  // Accepted only after expansion: stored as written.
+  EXPECT_STREQ(assign_line("SHELL = $(DASH)")->value, "$(DASH)");
+  // Neither form names a shell: nothing changes.
+  EXPECT_STREQ(assign_line("SHELL = nosuch")->value, "$(DASH)");
+  EXPECT_EQ(asked, "bash;$(DASH);/bin/dash;nosuch;nosuch;");
+  // The environment's SHELL is not checked.
+  asked.clear();
+  assign("SHELL", "env-shell", flavor_recursive, origin_environment);
+  EXPECT_EQ(asked, "");
+}
+
+struct parse_case {
+  const char *line;
+  const char *name;  // null: not an assignment
+  variable_flavor flavor;
+  const char *value;
+};
+
+TEST_F(variables_test, parse_assignment_recognises_operators_and_names) {
+  const parse_case cases[] = {
+      {"x = 1", "x", flavor_recursive, "1"},
+      {"  x=1", "x", flavor_recursive, "1"},
+      {"x:=1", "x", flavor_simple, "1"},
+      {"x ::= 1", "x", flavor_simple, "1"},
+      {"x+=1", "x", flavor_append, "1"},
+      {"x ?= 1", "x", flavor_conditional, "1"},
+      {"x != date", "x", flavor_shell, "date"},
+      {"x =  a b  ", "x", flavor_recursive, "a b  "},
+      {"x =", "x", flavor_recursive, ""},
+      {"x = a=b", "x", flavor_recursive, "a=b"},
+      {"x+ = 1", "x+", flavor_recursive, "1"},
+      {"x?y = 1", "x?y", flavor_recursive, "1"},
+      {"$(a b) = c", "$(a b)", flavor_recursive, "c"},
+      {"${a:b=c}d := e", "${a:b=c}d", flavor_simple, "e"},
+      {"$(a)$b = c", "$(a)$b", flavor_recursive, "c"},
+      {"\tx\t=\tv", "x", flavor_recursive, "v"},
+      {"= v", "", flavor_recursive, "v"},
+      {"x:1", nullptr, flavor_none, nullptr},
+      {"x: y = 1", nullptr, flavor_none, nullptr},
+      {"x:::=1", nullptr, flavor_none, nullptr},
+      {"a b = c", nullptr, flavor_none, nullptr},
+      {"x", nullptr, flavor_none, nullptr},
+      {"x  ", nullptr, flavor_none, nullptr},
+      {"x # = 1", nullptr, flavor_none, nullptr},
+      {"x$", nullptr, flavor_none, nullptr},
+      {"$(x = 1", nullptr, flavor_none, nullptr},
+      {"", nullptr, flavor_none, nullptr},
+  };
+  for (const auto &c : cases) {
+    std::string line = c.line;
+    variable parsed{};
+    char *end = parse_assignment(line.data(), &parsed);
+    if (!c.name) {
+      EXPECT_EQ(end, nullptr) << c.line;
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << c.line;
+    EXPECT_EQ(std::string(parsed.name, parsed.name_length), c.name) << c.line;
+    EXPECT_EQ(parsed.flavor, c.flavor) << c.line;
+    EXPECT_STREQ(parsed.value, c.value) << c.line;
+  }
+}
+
+TEST_F(variables_test, assignment_name_is_expanded) {
+  set("n", "foo");
+  variable *v = assign_line("$(n)_$(n) = 1");
+  ASSERT_NE(v, nullptr);
+  EXPECT_STREQ(v->name, "foo_foo");
+  EXPECT_EQ(assign_line("all: dep"), nullptr);
+  makefile_location at{"Makefile", 2};
+  std::string line = "$(nothing) = 1";
+  EXPECT_EXIT(try_assignment(&at, line.data(), origin_makefile, false),
+              testing::ExitedWithCode(2),
+              "^Makefile:2: \\*\\*\\* empty variable name\\.  Stop\\.");
+}
+
+TEST_F(variables_test, recipe_prefix_follows_its_variable) {
+  define_startup_variables();
+  assign_line(".RECIPEPREFIX := >");
+  EXPECT_EQ(current_recipe_prefix, '>');
+  assign_line(".RECIPEPREFIX :=");
+  EXPECT_EQ(current_recipe_prefix, '\t');
+}
+
+TEST_F(variables_test, variable_list_follows_the_global_set) {
+  define_startup_variables();
+  set("first", "1");
+  std::string list = expanded("$(.VARIABLES)");
+  EXPECT_NE((" " + list + " ").find(" first "), std::string::npos);
+  EXPECT_NE((" " + list + " ").find(" .FEATURES "), std::string::npos);
+  // Same count, different names: the list still changes.
+  remove_from_set("first", 5, origin_makefile, nullptr);
+  set("second", "2");
+  list = " " + expanded("$(.VARIABLES)") + " ";
+  EXPECT_EQ(list.find(" first "), std::string::npos);
+  EXPECT_NE(list.find(" second "), std::string::npos);
+  // Pushed scopes do not contribute.
+  push_scope();
+  define_in_set("scoped", 6, "s", origin_automatic, false, current_set_list->set,
+                nullptr);
+  list = " " + expanded("$(.VARIABLES)") + " ";
+  EXPECT_EQ(list.find(" scoped "), std::string::npos);
+  pop_scope();
+}
+
+TEST_F(variables_test, remove_respects_origin) {
+  set("cl", "1", true, origin_command_line);
+  remove_from_set("cl", 2, origin_makefile, nullptr);
+  EXPECT_EQ(value_of("cl"), "1");
+  remove_from_set("cl", 2, origin_override, nullptr);
+  EXPECT_EQ(value_of("cl"), "<undefined>");
+  remove_from_set("never", 5, origin_override, nullptr);
+}
+
+TEST_F(variables_test, scope_pushed_over_global_is_seen_from_target_chains) {
+  set("x", "global");
+  scope_node own{&global_set_list, new_variable_set(file_set_size), true};
+  scope_node *pushed = push_scope();
+  EXPECT_EQ(pushed, &global_set_list);
+  EXPECT_EQ(current_set_list, &global_set_list);
+  define_in_set("x", 1, "pushed", origin_automatic, false, pushed->set, nullptr);
+  EXPECT_EQ(value_of("x"), "pushed");
+  current_set_list = &own;
+  EXPECT_EQ(value_of("x"), "pushed");
+  current_set_list = &global_set_list;
+  pop_scope();
+  EXPECT_EQ(value_of("x"), "global");
+  EXPECT_EQ(global_set_list.set, &global_variable_set);
+  EXPECT_EQ(global_set_list.next, nullptr);
+
+  // Pushed over a target chain, the scope is innermost and popped again.
+  current_set_list = &own;
+  scope_node *inner = push_scope();
+  EXPECT_EQ(current_set_list, inner);
+  EXPECT_EQ(inner->next, &own);
+  pop_scope();
+  EXPECT_EQ(current_set_list, &own);
+  current_set_list = &global_set_list;
+  free_variable_set(own.set);
+}
+
+// A target t with parent p: t's own set, then p's own set, then global.
+class chain_test : public variables_test {
+ protected:
+  void SetUp() override {
+    variables_test::SetUp();
+    install_fake_file_hooks();
+    parent = scope_node{&global_set_list, new_variable_set(file_set_size), true};
+    own = scope_node{&parent, new_variable_set(file_set_size), true};
+  }
+  void TearDown() override {
+    current_set_list = &global_set_list;
+    free_variable_set(own.set);
+    free_variable_set(parent.set);
+  }
+  variable *assign_in(scope_node *chain, const char *line) {
+    current_set_list = chain;
+    std::string copy = line;
+    variable *v = try_assignment(nullptr, copy.data(), origin_makefile, true);
+    current_set_list = &global_set_list;
+    return v;
+  }
+  std::string expand_in(scope_node *chain, const char *text) {
+    fake_file f{chain, {nullptr, 0}, "t"};
+    return expand_for_file(text, as_file(&f));
+  }
+  scope_node parent, own;
+};
+
+TEST_F(chain_test, target_append_joins_outer_values_at_use) {
+  set("CFLAGS", "-O $(EXTRA)");
+  set("EXTRA", "-global");
+  assign_in(&own, "EXTRA = -target");
+  variable *v = assign_in(&own, "CFLAGS += -g");
+  EXPECT_TRUE(v->append);
+  EXPECT_STREQ(v->value, "-g");
+  EXPECT_EQ(expand_in(&own, "$(CFLAGS)"), "-O -target -g");
+  EXPECT_EQ(expanded("$(CFLAGS)"), "-O -global");
+  // A second "+=" in the same set extends the local value.
+  assign_in(&own, "CFLAGS += -w");
+  EXPECT_EQ(expand_in(&own, "$(CFLAGS)"), "-O -target -g -w");
+  // A local definition without "+=" cuts the chain.
+  assign_in(&parent, "CFLAGS = -P");
+  assign_in(&parent, "CFLAGS += -q");
+  EXPECT_FALSE(find_in_set("CFLAGS", 6, parent.set)->append);
+  EXPECT_EQ(expand_in(&own, "$(CFLAGS)"), "-P -q -g -w");
+}
+
+TEST_F(chain_test, private_variables_stay_in_their_target) {
+  variable *v = assign_in(&parent, "SECRET = p");
+  v->is_private = true;
+  set("SECRET", "global");
+  EXPECT_EQ(expand_in(&parent, "$(SECRET)"), "p");
+  EXPECT_EQ(expand_in(&own, "$(SECRET)"), "global");
+  // An append chain skips it too.
+  assign_in(&own, "SECRET += own");
+  EXPECT_EQ(expand_in(&own, "$(SECRET)"), "global own");
+  // A private global is seen from the global scope only.
+  find_variable("SECRET", 6)->is_private = true;
+  EXPECT_EQ(expanded("$(SECRET)"), "global");
+  EXPECT_EQ(expand_in(&parent, "$(SECRET)"), "p");
+  remove_from_set("SECRET", 6, origin_override, own.set);
+  EXPECT_EQ(expand_in(&own, "$(SECRET)"), "");
+}
+
+TEST_F(chain_test, target_conditional_sees_the_whole_chain) {
+  set("X", "global");
+  EXPECT_STREQ(assign_in(&own, "X ?= local")->value, "global");
+  EXPECT_EQ(find_in_set("X", 1, own.set), nullptr);
+  EXPECT_STREQ(assign_in(&own, "Y ?= local")->value, "local");
+  EXPECT_NE(find_in_set("Y", 1, own.set), nullptr);
+}
+
+TEST_F(chain_test, merge_moves_missing_names_and_keeps_existing_ones) {
+  define_in_set("a", 1, "dest", origin_makefile, true, own.set, nullptr);
+  scope_node other{&global_set_list, new_variable_set(file_set_size), true};
+  define_in_set("a", 1, "src", origin_makefile, true, other.set, nullptr);
+  define_in_set("b", 1, "src", origin_makefile, true, other.set, nullptr);
+  scope_node *head = &own;
+  merge_scopes(&head, &other);
+  EXPECT_STREQ(find_in_set("a", 1, own.set)->value, "dest");
+  EXPECT_STREQ(find_in_set("b", 1, own.set)->value, "src");
+  EXPECT_EQ(other.set->table.item_count, 0);
+  free_variable_set(other.set);
+}
+
+TEST_F(variables_test, environment_import) {
+  std::string restarts = "MAKE_RESTARTS=-2";
+  std::string shell = "SHELL=/bin/zsh";
+  std::string dollar = "DOLLAR=a$(b)";
+  std::string bad = "NOEQUALS";
+  std::string both = "Path=/lower";
+  char *environment[] = {restarts.data(), shell.data(), dollar.data(), bad.data(),
+                         both.data(), nullptr};
+  messages.directory_announced = false;
+  import_environment(environment);
+  EXPECT_EQ(driver.restart_count, 2u);
+  EXPECT_TRUE(messages.directory_announced);
+  messages.directory_announced = false;
+  variable *v = find_variable("MAKE_RESTARTS", 13);
+  EXPECT_STREQ(v->value, "2");
+  EXPECT_EQ(v->export_state, export_never);
+  EXPECT_EQ(find_variable("SHELL", 5)->export_state, export_never);
+  EXPECT_STREQ(shell_variable.value, "/bin/zsh");
+  v = find_variable("DOLLAR", 6);
+  EXPECT_EQ(v->origin, origin_environment);
+  EXPECT_TRUE(v->recursive);
+  EXPECT_EQ(v->export_state, export_always);
+  EXPECT_EQ(find_variable("NOEQUALS", 8), nullptr);
+  if (!host().fold_path_name_case) {
+    EXPECT_EQ(value_of("Path"), "/lower");
+    EXPECT_EQ(value_of("PATH"), "<undefined>");
+  } else {
+    EXPECT_EQ(value_of("PATH"), "/lower");
+  }
+  driver.restart_count = 0;
+}
+
+TEST_F(variables_test, builtin_variables) {
+  std::string shell = "SHELL=/bin/zsh";
+  char *environment[] = {shell.data(), nullptr};
+  import_environment(environment);
+  driver.make_level = 3;
+  define_builtin_variables("/bin/sh");
+  EXPECT_EQ(value_of("MAKELEVEL"), "3");
+  EXPECT_EQ(value_of("MAKE_HOST"), host().host_name);
+  EXPECT_EQ(value_of("MAKE_VERSION"), ZUV_VERSION);
+  variable *v = find_variable("SHELL", 5);
+  EXPECT_STREQ(v->value, "/bin/sh");
+  EXPECT_EQ(v->origin, origin_makefile);
+  EXPECT_EQ(find_variable("MAKEFILES", 9)->export_state, export_if_set);
+  EXPECT_EQ(value_of("@D"), "$(patsubst %/,%,$(patsubst %\\,%,$(dir $@)))");
+  EXPECT_EQ(value_of("<D"), "$(patsubst %/,%,$(patsubst %\\,%,$(dir $<)))");
+  EXPECT_EQ(value_of("+F"), "$(notdir $+)");
+  EXPECT_EQ(find_variable("^F", 2)->origin, origin_automatic);
+  EXPECT_TRUE(find_variable("^F", 2)->recursive);
+}
+
+TEST_F(variables_test, child_environment_holds_exported_variables) {
+  std::string home = "HOME=/home/u";
+  std::string shell = "SHELL=/bin/zsh";
+  std::string level = "MAKELEVEL=7";
+  std::string raw = "RAW=$(HOME)";
+  char *environment[] = {home.data(), shell.data(), level.data(), raw.data(), nullptr};
+  import_environment(environment);
+  driver.make_level = 1;
+  define_builtin_variables("/bin/sh");
+  set("HOME", "/mk");  // loses to nothing: makefile beats environment
+  set("LOCAL", "not exported");
+  set("CL", "$(HOME)", true, origin_command_line);
+  set("A-B", "1", true, origin_command_line);
+  set("FORCED", "$(HOME)")->export_state = export_always;
+  set("HIDDEN", "1", true, origin_command_line)->export_state = export_never;
+  define_variable("DEF", "d", origin_default, false)->export_state = export_if_set;
+
+  char **child = child_environment(nullptr);
+  std::string all;
+  for (char **e = child; *e; ++e) all += std::string(*e) + "\n";
+  free_child_environment(child);
+  auto has = [&](const std::string &entry) {
+    return ("\n" + all).find("\n" + entry + "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(has("HOME=/mk")) << all;
+  EXPECT_TRUE(has("RAW=$(HOME)")) << all;   // imported: passed unexpanded
+  EXPECT_TRUE(has("CL=/mk")) << all;        // expanded when passed
+  EXPECT_TRUE(has("FORCED=/mk")) << all;
+  EXPECT_TRUE(has("SHELL=/bin/zsh")) << all;  // the environment's own SHELL
+  EXPECT_TRUE(has("MAKELEVEL=2")) << all;
+  EXPECT_FALSE(has("LOCAL=not exported")) << all;
+  EXPECT_FALSE(has("A-B=1")) << all;
+  EXPECT_FALSE(has("HIDDEN=1")) << all;
+  EXPECT_FALSE(has("DEF=d")) << all;
+  EXPECT_EQ(all.find("MAKELEVEL=7"), std::string::npos);
+  EXPECT_EQ(all.find("MAKE_VERSION"), std::string::npos);
+
+  export_all_variables = true;
+  child = child_environment(nullptr);
+  all.clear();
+  for (char **e = child; *e; ++e) all += std::string(*e) + "\n";
+  free_child_environment(child);
+  EXPECT_TRUE(has("LOCAL=not exported")) << all;
+  EXPECT_FALSE(has("A-B=1")) << all;
+}
+
+TEST_F(chain_test, child_environment_of_a_target_expands_in_its_scope) {
+  set("X", "$(Y)", true, origin_command_line);
+  set("Y", "global");
+  assign_in(&own, "Y = target");
+  variable *t = assign_in(&own, "T = $(Y)");
+  t->per_target = true;
+  set("T", "g")->export_state = export_always;  // inherited by the target's T
+  fake_file f{&own, {nullptr, 0}, "t"};
+  char **child = child_environment(as_file(&f));
+  std::string all;
+  for (char **e = child; *e; ++e) all += std::string(*e) + "\n";
+  free_child_environment(child);
+  EXPECT_NE(all.find("X=target\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("T=target\n"), std::string::npos) << all;
+  EXPECT_EQ(all.find("T=g\n"), std::string::npos) << all;
+  EXPECT_EQ(t->export_state, export_always);
+}
+
+TEST_F(chain_test, listing_of_variables) {
+  makefile_location at{"Makefile", 4};
+  variable *simple = define_in_set("s", 1, "a$b", origin_makefile, false, nullptr, &at);
+  (void)simple;
+  variable *blank = set("blank", "  ");
+  (void)blank;
+  variable *multi = set("multi", "line1\nline2");
+  (void)multi;
+  variable *app = assign_in(&own, "app += x");
+  app->is_private = true;
+  fake_file f{&own, {nullptr, 0}, "t"};
+  define_in_set("@", 1, "t", origin_automatic, false, own.set, nullptr);
+
+  testing::internal::CaptureStdout();
+  print_one_variable(find_variable("s", 1), "");
+  print_one_variable(find_variable("blank", 5), "");
+  print_one_variable(find_variable("multi", 5), "");
+  print_target_variables(as_file(&f));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "# makefile (from 'Makefile', line 4)\ns := a$$b\n"
+            "# makefile\nblank = $(subst ,,  )\n"
+            "# makefile\ndefine multi\nline1\nline2\nendef\n"
+            "# makefile private\nt: app += x\n");
+
+  testing::internal::CaptureStdout();
+  print_automatic_values(as_file(&f));
+  std::string automatic = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(automatic.rfind("# automatic\n# @ := t\n# variable set hash-table stats:\n# ", 0), 0u)
+      << automatic;
+
+  testing::internal::CaptureStdout();
+  print_variables();
+  std::string listing = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(listing.rfind("\n# Variables\n\n", 0), 0u);
+  EXPECT_NE(listing.find("\n# No pattern-specific variable values.\n"), std::string::npos);
+}
+
+}  // namespace
