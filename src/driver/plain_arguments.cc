@@ -1,52 +1,47 @@
 // Arguments that are not switches: variable assignments and goals.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "driver/switches.h"
 #include "support/memory.h"
+#include "vars/variable.h"
 
 plain_argument_lists plain_arguments;
 
 namespace {
 
-bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
+// Defines `text` as a command-line variable when it is an assignment.  The
+// text is recognised before it is carried out: a SHELL assignment that
+// names no usable shell defines nothing, yet it is still no goal.
+bool define_command_line_variable(const char *text) {
+  char *line = xstrdup(text);
+  variable parsed{};
+  bool is_assignment = parse_assignment(line, &parsed) != nullptr;
+  variable *v = is_assignment
+                    ? try_assignment(nullptr, line, origin_command_line, false)
+                    : nullptr;
+  free(line);
+  std::vector<variable *> &list = plain_arguments.command_line_variables;
+  if (v && std::find(list.begin(), list.end(), v) == list.end())
+    list.insert(list.begin(), v);
+  return is_assignment;
+}
+
+void add_goal(const char *text) {
+  const char *name = normalize_file_name(text);
+  string_list_append(&plain_arguments.goal_list, name);
+  variable *goals = find_variable("MAKECMDGOALS", 12);
+  std::string value = goals ? std::string(goals->value) + " " + name : name;
+  define_variable("MAKECMDGOALS", value.c_str(), origin_default, false);
+}
 
 }  // namespace
 
-// Scans the name up to its operator.  References such as "$(x=y)" belong to
-// the name, so '=' inside them does not count; a ':' that starts no ":=" or
-// "::=" means the text is not an assignment (it reads as a rule or a name).
-bool looks_like_assignment(const char *text) {
-  bool has_name = false;
-  int depth = 0;
-  for (const char *p = text; *p; ++p) {
-    char c = *p;
-    if (c == '$' && (p[1] == '(' || p[1] == '{')) {
-      ++depth;
-      ++p;
-      has_name = true;
-    } else if (depth) {
-      if (c == '(' || c == '{') ++depth;
-      if (c == ')' || c == '}') --depth;
-    } else if (c == '=') {
-      return has_name;
-    } else if (c == ':') {
-      return has_name && (p[1] == '=' || (p[1] == ':' && p[2] == '='));
-    } else if ((c == '+' || c == '?' || c == '!') && p[1] == '=') {
-      return has_name;
-    } else if (!is_blank_char(c)) {
-      has_name = true;
-    }
-  }
-  return false;
-}
-
 void handle_plain_argument(const char *text, bool from_environment) {
   if (strcmp(text, "-") == 0) return;
-  if (looks_like_assignment(text)) {
-    string_list_append(&plain_arguments.pending_assignments, xstrdup(text));
-    return;
-  }
+  if (define_command_line_variable(text)) return;
   // Plain words in MAKEFLAGS are not goals.
-  if (from_environment) return;
-  string_list_append(&plain_arguments.goals, normalize_file_name(text));
+  if (!from_environment) add_goal(text);
 }

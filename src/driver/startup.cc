@@ -7,14 +7,20 @@
 #include <string>
 
 #include "driver/driver_state.h"
+#include "driver/makeflags.h"
 #include "driver/program_name.h"
 #include "driver/settings.h"
 #include "driver/switches.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "read/read_makefiles.h"
 #include "support/char_class.h"
 #include "support/host/host.h"
 #include "support/strcache.h"
+#include "support/text.h"
+#include "vars/expand.h"
+#include "vars/function.h"
+#include "vars/variable.h"
 
 namespace {
 
@@ -34,6 +40,13 @@ void prepare_process(int argc, char **argv) {
   start.first_argument = argc > 0 && argv[0] ? argv[0] : empty;
   host_set_command_name(start.first_argument);
   driver.program_name = derive_program_name(start.first_argument, host());
+}
+
+// MAKELEVEL as a number: 0 when unset, empty or negative.
+unsigned make_level_from_variable() {
+  variable *level = find_variable("MAKELEVEL", 9);
+  if (!level || !level->value[0] || level->value[0] == '-') return 0;
+  return static_cast<unsigned>(strtoul(level->value, nullptr, 10));
 }
 
 void read_starting_directory() {
@@ -84,11 +97,68 @@ void reread_directory_after_change() {
   }
 }
 
+// ZUVMAKEFLAGS first, then MAKEFLAGS; the first is emptied in between so
+// that it does not reach children twice.
+void decode_environment_switches(variable_origin emptied_origin) {
+  parse_env_switches("ZUVMAKEFLAGS", 12);
+  define_variable("ZUVMAKEFLAGS", "", emptied_origin, true);
+  parse_env_switches("MAKEFLAGS", 9);
+}
+
+// A makefile may set MAKEFLAGS; switches it adds take effect now.
+void redecode_switches_after_reading() {
+  decode_environment_switches(origin_override);
+}
+
+// --eval texts, each on its own copy, before any makefile is read.
+void evaluate_command_line_texts() {
+  for (unsigned i = 0; i < settings.eval_strings.count; ++i) {
+    std::string text = settings.eval_strings.list[i];
+    eval_text(text.data(), nullptr);
+  }
+}
+
+// True when some makefile was really read (the default names are recorded
+// as don't-care even when none exists).
+bool any_makefile_read() {
+  for (makefile_record *m = makefiles_read; m; m = m->next)
+    if (!m->dont_care || host_file_exists(m->name)) return true;
+  return false;
+}
+
+// The command-line goals, else the default goal.
+void choose_goals() {
+  if (plain_arguments.goal_list.count > 0) return;
+  variable *default_goal = find_variable(".DEFAULT_GOAL", 13);
+  std::string goal;
+  if (default_goal && default_goal->value) {
+    goal = default_goal->value;
+    if (default_goal->recursive) {
+      char *expanded = expand_to_new(default_goal->value, nullptr);
+      goal = expanded;
+      free(expanded);
+    }
+  }
+  const char *cursor = goal.c_str();
+  size_t length = 0;
+  const char *word = next_word(&cursor, &length);
+  if (word && next_word(&cursor, nullptr))
+    fatal(nullptr, ".DEFAULT_GOAL contains more than one target");
+  if (word) {
+    string_list_append(&plain_arguments.goal_list,
+                       strcache_intern_len(word, length));
+    return;
+  }
+  if (!any_makefile_read())
+    fatal(nullptr, "No targets specified and no makefile found");
+  fatal(nullptr, "No targets");
+}
+
 // With no rules known, a goal is up to date when the file exists and cannot
 // be made otherwise.
 void update_goals_without_rules() {
-  for (unsigned i = 0; i < plain_arguments.goals.count; ++i) {
-    const char *goal = plain_arguments.goals.list[i];
+  for (unsigned i = 0; i < plain_arguments.goal_list.count; ++i) {
+    const char *goal = plain_arguments.goal_list.list[i];
     if (!host_file_exists(goal))
       fatal(nullptr, "No rule to make target '%s'", goal);
     message(true, "Nothing to be done for '%s'.", goal);
@@ -97,12 +167,18 @@ void update_goals_without_rules() {
 
 }  // namespace
 
-int run_make(int argc, char **argv, char **) {
+int run_make(int argc, char **argv, char **environment) {
   prepare_process(argc, argv);
   strcache_setup();
+  variables_setup();
+  function_table_setup();
   read_starting_directory();
+  define_startup_variables();
+  import_environment(environment);
+  decode_environment_switches(origin_environment);
 
   parse_switches(argc, argv, false);
+  driver.make_level = make_level_from_variable();
 
   if (settings.suspend_for_debug) suspend_for_debugger();
   if (settings.version) {
@@ -112,6 +188,9 @@ int run_make(int argc, char **argv, char **) {
   if (settings.debug_level & debug_basic) show_version();
 
   make_first_argument_absolute();
+  define_variable("MAKE_COMMAND", start.first_argument, origin_default, false);
+  define_variable("MAKE", "$(MAKE_COMMAND)", origin_default, true);
+  define_command_line_variables_text();
   change_directories();
   if (!settings.silent &&
       (settings.directories.count > 0 || driver.make_level > 0))
@@ -119,9 +198,19 @@ int run_make(int argc, char **argv, char **) {
   if (settings.no_print_directory) settings.print_directory = 0;
   if (settings.no_builtin_variables) settings.no_builtin_rules = 1;
   reread_directory_after_change();
+  define_variable("CURDIR", driver.current_directory.c_str(), origin_makefile,
+                  false);
+  build_include_path(&settings.include_dirs);
+  define_builtin_variables(host().default_shell);
+  build_makeflags(false, false)->export_state = export_always;
+  define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
+  evaluate_command_line_texts();
+  define_eval_flags();
+  read_all_makefiles(&settings.makefiles);
+  redecode_switches_after_reading();
+  build_makeflags(true, false);
 
-  if (plain_arguments.goals.count == 0)
-    fatal(nullptr, "No targets specified and no makefile found");
+  choose_goals();
   update_goals_without_rules();
   finish_and_exit(0);
 }

@@ -1,11 +1,15 @@
 // The switch table and the decoding of switch vectors (the command line and
-// the switch texts held in ZUVMAKEFLAGS and MAKEFLAGS).  The same table will
-// drive the composition of MAKEFLAGS for sub-makes, so its order matters.
+// the switch texts held in ZUVMAKEFLAGS and MAKEFLAGS).  The same table also
+// drives the composition of MAKEFLAGS for sub-makes (makeflags.h), so its
+// order matters.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "driver/settings.h"
+
+struct variable;
 
 enum switch_type : uint8_t {
   sw_flag,          // int setting becomes 1
@@ -92,17 +96,19 @@ void decode_debug_flags();
 // --sync-mutex value names the same mutex.
 void decode_output_sync();
 
-// Arguments that are not switches.  Assignments wait here until the
-// variables engine defines them as command-line variables; goals until the
-// file database enters them.
+// What the plain arguments of the command line and of MAKEFLAGS produced.
+// The variables are owned by the global variable set; the goal names are
+// interned.  Both live for the whole run.
 struct plain_argument_lists {
-  string_list pending_assignments;  // texts such as "CC=gcc", in order seen
-  string_list goals;                // normalised names, command line only
+  // Variables assigned by plain arguments, newest first, each once.
+  std::vector<variable *> command_line_variables;
+  // Goals named on the command line, normalised, in command-line order.
+  string_list goal_list;
 };
 extern plain_argument_lists plain_arguments;
 
+// "-" alone is ignored.  An assignment is defined with origin command line
+// and remembered in command_line_variables.  Any other text is a goal when
+// it comes from the command line (it joins goal_list and MAKECMDGOALS) and
+// ignored when it comes from MAKEFLAGS.
 void handle_plain_argument(const char *text, bool from_environment);
-
-// True when `text` has the form of a variable assignment: a name followed by
-// one of "=", ":=", "::=", "+=", "?=", "!=".
-bool looks_like_assignment(const char *text);

@@ -16,7 +16,14 @@
 
 namespace {
 
-enum conditional_kind { ck_ifdef, ck_ifndef, ck_ifeq, ck_ifneq, ck_else, ck_endif };
+enum conditional_kind {
+  ck_ifdef,
+  ck_ifndef,
+  ck_ifeq,
+  ck_ifneq,
+  ck_else,
+  ck_endif
+};
 
 struct conditional_word {
   const char *word;
@@ -28,8 +35,7 @@ const conditional_word conditional_words[] = {
     {"ifneq", ck_ifneq}, {"else", ck_else},     {"endif", ck_endif},
 };
 
-const conditional_word *find_conditional_word(const char *line,
-                                              size_t length) {
+const conditional_word *find_conditional_word(const char *line, size_t length) {
   for (const conditional_word &entry : conditional_words)
     if (strlen(entry.word) == length && memcmp(entry.word, line, length) == 0)
       return &entry;

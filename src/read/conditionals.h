@@ -13,8 +13,8 @@ enum conditional_branch : unsigned char {
 };
 
 struct conditional_stack {
-  unsigned depth = 0;     // open conditionals
-  unsigned capacity = 0;  // entries allocated in the arrays
+  unsigned depth = 0;                  // open conditionals
+  unsigned capacity = 0;               // entries allocated in the arrays
   unsigned char *state = nullptr;      // conditional_branch per level
   unsigned char *else_seen = nullptr;  // a plain "else" was read
 };

@@ -46,8 +46,7 @@ std::string collect_body(line_source *source, const makefile_location &where) {
         std::string rest = after;  // the body keeps nested lines whole
         strip_comment(rest.data());
         if (*skip_blanks(rest.c_str()) != '\0')
-          error(&source->location,
-                "extraneous text after 'endef' directive");
+          error(&source->location, "extraneous text after 'endef' directive");
         if (--nesting == 0) return body;
       }
     }
@@ -68,8 +67,7 @@ bool line_starts_with_word(const char *line, const char *word,
   return true;
 }
 
-variable *read_define(char *text, variable_origin origin,
-                      line_source *source) {
+variable *read_define(char *text, variable_origin origin, line_source *source) {
   makefile_location where = source->location;
   variable parsed{};
   variable_flavor flavor = flavor_recursive;
@@ -84,8 +82,8 @@ variable *read_define(char *text, variable_origin origin,
   char *name = expanded_name(name_text, &where);
   std::string body = collect_body(source, where);
   if (!body.empty()) body.pop_back();  // the final newline
-  variable *v = assign_variable(&where, name, body.c_str(), origin, flavor,
-                                false);
+  variable *v =
+      assign_variable(&where, name, body.c_str(), origin, flavor, false);
   free(name);
   return v;
 }

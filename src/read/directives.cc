@@ -106,11 +106,19 @@ bool is_word(const char *word, size_t length, const char *expected) {
 
 bool eval_directive(eval_state *state, const char *word, size_t length,
                     char *rest) {
-  enum { d_export, d_unexport, d_vpath, d_include, d_dash_include, d_sinclude,
-         d_load, d_dash_load };
-  static const char *const words[] = {"export",   "unexport", "vpath",
-                                      "include",  "-include", "sinclude",
-                                      "load",     "-load"};
+  enum {
+    d_export,
+    d_unexport,
+    d_vpath,
+    d_include,
+    d_dash_include,
+    d_sinclude,
+    d_load,
+    d_dash_load
+  };
+  static const char *const words[] = {"export",  "unexport", "vpath",
+                                      "include", "-include", "sinclude",
+                                      "load",    "-load"};
   int which = -1;
   for (int i = 0; i < 8 && which < 0; ++i)
     if (is_word(word, length, words[i])) which = i;

@@ -10,8 +10,8 @@
 #include "read/name_sequence.h"
 #include "read/read_makefile.h"
 #include "read/read_makefiles.h"
-#include "support/strcache.h"
 #include "support/memory.h"
+#include "support/strcache.h"
 #include "vars/variable.h"
 
 const char **include_directories = nullptr;

@@ -7,11 +7,11 @@
 #include "output/location.h"
 
 struct line_source {
-  char *line = nullptr;   // start of the current logical line
-  char *next = nullptr;   // string sources: where the next line starts
-  char *start = nullptr;  // start of the buffer (the string itself)
-  size_t size = 0;        // buffer size; for a string its length
-  FILE *stream = nullptr; // null for a string source
+  char *line = nullptr;    // start of the current logical line
+  char *next = nullptr;    // string sources: where the next line starts
+  char *start = nullptr;   // start of the buffer (the string itself)
+  size_t size = 0;         // buffer size; for a string its length
+  FILE *stream = nullptr;  // null for a string source
   makefile_location location{nullptr, 1};
   // Physical lines of the current logical line, added to the line number
   // when the next line is read.

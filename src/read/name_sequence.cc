@@ -150,9 +150,9 @@ void add_expanded_name(sequence_builder &b, std::string name) {
 void *parse_name_sequence(char **cursor, size_t record_size,
                           uint16_t stop_classes, const char *prefix,
                           unsigned flags) {
-  sequence_builder b{record_size < sizeof(name_item) ? sizeof(name_item)
-                                                     : record_size,
-                     prefix, flags};
+  sequence_builder b{
+      record_size < sizeof(name_item) ? sizeof(name_item) : record_size, prefix,
+      flags};
   std::string group;  // "lib(" while inside an archive group
   char *p = *cursor;
   for (;;) {

@@ -76,8 +76,8 @@ FILE *open_on_include_path(std::string &name) {
 void read_stream(FILE *stream, const char *found_name, const char *asked_name,
                  unsigned flags) {
   makefile_location list_location{asked_name, 1};
-  assign_variable(&list_location, "MAKEFILE_LIST", found_name,
-                  origin_makefile, flavor_append, false);
+  assign_variable(&list_location, "MAKEFILE_LIST", found_name, origin_makefile,
+                  flavor_append, false);
   line_source source;
   open_stream_source(&source, stream, asked_name, 200);
   const makefile_location *saved_location = current_location;
@@ -137,7 +137,8 @@ int read_makefile(const char *name, unsigned flags) {
 
 makefile_record *read_all_makefiles(string_list *makefiles) {
   define_variable("MAKEFILE_LIST", "", origin_makefile, false);
-  if (settings.debug_level & debug_basic) message(false, "Reading makefiles...");
+  if (settings.debug_level & debug_basic)
+    message(false, "Reading makefiles...");
   read_makefiles_variable();
   if (makefiles && makefiles->count > 0) {
     for (unsigned i = 0; i < makefiles->count; ++i) {

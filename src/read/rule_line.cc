@@ -26,8 +26,8 @@ namespace {
 
 // The pieces of a rule line once its separating colon is found.
 struct rule_line_parts {
-  std::string targets;      // expanded text before the colon
-  std::string rest;         // expanded text after the colon
+  std::string targets;               // expanded text before the colon
+  std::string rest;                  // expanded text after the colon
   const char *unexpanded = nullptr;  // the line after the expanded words
   bool has_inline_recipe = false;
   std::string inline_recipe;
@@ -130,9 +130,8 @@ void take_static_pattern(eval_state *state, char *text, char *colon) {
   char *copy = xstrdup(names->name);
   char *percent = find_unquoted_percent(copy);
   if (!percent) fatal(where, "target pattern contains no '%%'");
-  const char *pattern = strcmp(copy, names->name) == 0
-                            ? names->name
-                            : strcache_intern(copy);
+  const char *pattern =
+      strcmp(copy, names->name) == 0 ? names->name : strcache_intern(copy);
   state->rule.pattern = pattern;
   state->rule.pattern_percent = pattern + (percent - copy);
   free(copy);
@@ -176,8 +175,7 @@ void hand_on_target_variable(eval_state *state, name_item *targets,
       (prefixes.bits & prefix_override) ? origin_override : origin_makefile;
   if (read_hooks.record_target_variable)
     read_hooks.record_target_variable(targets, text.data(), origin,
-                                      prefixes.bits,
-                                      &state->source->location);
+                                      prefixes.bits, &state->source->location);
   else
     free_chain(targets);
 }

@@ -9,7 +9,7 @@ enum rule_word_kind {
   rw_colon,
   rw_double_colon,
   rw_semicolon,
-  rw_assignment,           // "=", ":=", "::=", "+=", "?=", "!="
+  rw_assignment,  // "=", ":=", "::=", "+=", "?=", "!="
 };
 
 // The next word of `text` after blanks: its kind, start and length.  A word

@@ -18,8 +18,8 @@ struct rule_record {
   char *recipe;                 // heap text, each line ending in '\n'; or null
   size_t recipe_length;
   bool double_colon;
-  char recipe_prefix;           // .RECIPEPREFIX when the rule line was read
-  makefile_location location;   // the rule line
+  char recipe_prefix;          // .RECIPEPREFIX when the rule line was read
+  makefile_location location;  // the rule line
 };
 
 // Oldest first.

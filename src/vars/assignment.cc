@@ -120,8 +120,12 @@ struct planned_definition {
   variable *found;    // "?=" found the name: nothing is defined
 };
 
-static char *run_shell_assignment(const char *value) {
-  if (!vars_hooks.run_shell_capture) abort();  // no command runner linked in
+static char *run_shell_assignment(const makefile_location *where,
+                                  const char *value) {
+  // Without a command runner "!=" is as unavailable as $(shell).
+  if (!vars_hooks.run_shell_capture)
+    fatal(where && where->file_name ? where : nullptr,
+          "unimplemented on this platform: function '%s'", "shell");
   char *command = expand_to_new(value, nullptr);
   char *saved;
   size_t saved_size;
@@ -156,7 +160,8 @@ static planned_definition plan_append(const char *name, const char *value,
   return plan;
 }
 
-static planned_definition plan_definition(const char *name, const char *value,
+static planned_definition plan_definition(const makefile_location *where,
+                                          const char *name, const char *value,
                                           variable_flavor flavor,
                                           bool target_specific) {
   planned_definition plan{value, nullptr, true, false, nullptr};
@@ -174,7 +179,7 @@ static planned_definition plan_definition(const char *name, const char *value,
       plan.found = find_variable(name, strlen(name));
       return plan;
     case flavor_shell:
-      plan.owned = run_shell_assignment(value);
+      plan.owned = run_shell_assignment(where, value);
       plan.value = plan.owned;
       return plan;
     default:
@@ -207,7 +212,8 @@ static bool runs_shell_hook(const char *name, variable_origin origin) {
 variable *assign_variable(const makefile_location *where, const char *name,
                           const char *value, variable_origin origin,
                           variable_flavor flavor, bool target_specific) {
-  planned_definition plan = plan_definition(name, value, flavor, target_specific);
+  planned_definition plan =
+      plan_definition(where, name, value, flavor, target_specific);
   if (plan.found) {
     if (plan.found->special) run_assignment_hook(plan.found);
     return plan.found;

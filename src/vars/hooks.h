@@ -22,8 +22,8 @@ struct variable_hooks {
   // The location of the file's recipe, or null when it has none.
   const makefile_location *(*file_recipe_location)(file *f);
   // Runs `command` through the shell and writes its output (newlines
-  // folded) at `o`; returns the new end.  "!=" assignments need it: the
-  // program aborts on one when it is missing.
+  // folded) at `o`; returns the new end.  "!=" assignments need it; without
+  // it they stop with "unimplemented on this platform: function 'shell'".
   char *(*run_shell_capture)(char *o, const char *command, bool trim);
   // Asked when a makefile or the command line assigns SHELL: the accepted
   // shell path, or null when `name` names no usable shell.  Without it the

@@ -179,6 +179,8 @@ variable *find_variable(const char *name, size_t length) {
         static_cast<variable *>(hash_table_find(&node->set->table, &key));
     // A private variable is seen only from its own target's scopes.
     if (v && !(crossed && v->is_private)) {
+      // -e may have been decoded after the environment was imported.
+      v->origin = raise_for_environment_overrides(v->origin);
       if (v->special) run_lookup_hook(v);
       return v;
     }

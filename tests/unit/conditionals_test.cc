@@ -1,8 +1,9 @@
 // Conditionals: the argument forms of ifeq/ifneq, branch selection with
 // nesting and else-if chains, and every diagnostic.
+#include "read/conditionals.h"
+
 #include <string>
 
-#include "read/conditionals.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST(conditional_arguments, splits_every_form) {
 }
 
 TEST(conditional_arguments, rejects_unterminated_forms) {
-  for (const char *bad : {"(a,b", "(ab)", "\"a\" \"b", "\"a", "'a' b", "a,b",
-                          "", "((a,b)"}) {
+  for (const char *bad :
+       {"(a,b", "(ab)", "\"a\" \"b", "\"a", "'a' b", "a,b", "", "((a,b)"}) {
     std::string text = bad;
     conditional_arguments arguments;
     EXPECT_FALSE(parse_conditional_arguments(text.data(), &arguments)) << bad;
@@ -61,8 +62,8 @@ TEST_F(conditionals_test, selects_branches) {
       "ifeq \"a\" 'a'\nr8 = ok\nendif\n"
       "ifneq '$(A)' \"b\"\nr9 = ok\nendif\n"
       "ifdef A # a comment\nr10 = ok\nendif # another\n");
-  for (const char *name : {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9",
-                           "r10"})
+  for (const char *name :
+       {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10"})
     EXPECT_EQ(value_of(name), "ok") << name;
 }
 

@@ -32,10 +32,14 @@ TEST_F(define_block_test, every_operator_gives_its_flavor) {
     const char *value;
     bool recursive;
   } cases[] = {
-      {"plain", "$(Y) one\ntwo", true}, {"eq", "$(Y)", true},
-      {"simple", "early", false},       {"posix", "early", false},
-      {"cond", "first", true},          {"app", "more", true},
-      {"app2", "base early", false},    {"empty", "", true},
+      {"plain", "$(Y) one\ntwo", true},
+      {"eq", "$(Y)", true},
+      {"simple", "early", false},
+      {"posix", "early", false},
+      {"cond", "first", true},
+      {"app", "more", true},
+      {"app2", "base early", false},
+      {"empty", "", true},
       {"shell_out", "ran echo early", true},
   };
   for (const auto &c : cases) {
@@ -99,8 +103,9 @@ TEST_F(define_block_test, diagnostics) {
 TEST_F(define_block_test, undefine_respects_origin) {
   set("cmd", "1", true, origin_command_line);
   set("one", "1");
-  eval("a = 1\nundefine a\nundefine cmd\nb = 2\noverride undefine b\n"
-       "N = on\nundefine $(N)e\n");
+  eval(
+      "a = 1\nundefine a\nundefine cmd\nb = 2\noverride undefine b\n"
+      "N = on\nundefine $(N)e\n");
   EXPECT_EQ(value_of("a"), "<undefined>");
   EXPECT_EQ(value_of("cmd"), "1");
   EXPECT_EQ(value_of("b"), "<undefined>");

@@ -80,6 +80,24 @@ TEST_F(eval_lines_test, recipes_are_collected_per_rule) {
   EXPECT_EQ(all->next->next, nullptr);
 }
 
+// Skipped lines have no effect at all: an assignment in a false branch does
+// not end the rule whose recipe is being collected.
+TEST_F(eval_lines_test, skipped_lines_do_not_end_the_rule) {
+  read_text(
+      "all:\n"
+      "\tone\n"
+      "ifdef UNDEFINED\n"
+      "x = 1\n"
+      "define y\n"
+      "endef\n"
+      "\tskipped\n"
+      "endif\n"
+      "\ttwo\n");
+  ASSERT_NE(recorded_rules, nullptr);
+  EXPECT_STREQ(recorded_rules->recipe, "one\ntwo\n");
+  EXPECT_EQ(value_of("x"), "<undefined>");
+}
+
 TEST_F(eval_lines_test, recipe_prefix_can_change) {
   read_text(
       ".RECIPEPREFIX = >\n"
@@ -160,8 +178,7 @@ TEST_F(eval_lines_test, line_errors_are_fatal_at_their_location) {
       {"all:\n        echo\n",
        "test.mk:2: \\*\\*\\* missing separator \\(did you mean TAB instead of "
        "8 spaces\\?\\)\\.  Stop\\."},
-      {"a: b.o: x\n",
-       "test.mk:1: \\*\\*\\* target pattern contains no '%'"},
+      {"a: b.o: x\n", "test.mk:1: \\*\\*\\* target pattern contains no '%'"},
       {"a: b c: x\n", "test.mk:1: \\*\\*\\* multiple target patterns"},
       {"a: : x\n", "test.mk:1: \\*\\*\\* missing target pattern"},
   };
@@ -218,7 +235,7 @@ TEST_F(eval_lines_test, includes_and_makefile_list) {
   write_file("one.mk", "in_one = 1\n");
   std::string sub = directory + "/sub";
   mkdir(sub.c_str(), 0755);
-  write_file("sub/two.mk", "in_two = $(lastword $(MAKEFILE_LIST))\n");
+  write_file("sub/two.mk", "in_two := $(MAKEFILE_LIST)\n");
   string_list dirs{};
   string_list_append(&dirs, sub.c_str());
   string_list_append(&dirs, "/no/such/dir/");
@@ -226,6 +243,7 @@ TEST_F(eval_lines_test, includes_and_makefile_list) {
   build_include_path(&dirs);
   EXPECT_STREQ(include_directories[0], sub.c_str());
   EXPECT_STREQ(include_directories[1], ".");
+  EXPECT_EQ(value_of(".INCLUDE_DIRS").rfind(sub + " . ", 0), 0u);
   testing::internal::CaptureStderr();
   read_text(
       "FILES = one.mk two.mk\n"
@@ -237,6 +255,7 @@ TEST_F(eval_lines_test, includes_and_makefile_list) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "test.mk:5: absent.mk: No such file or directory\n");
   EXPECT_EQ(value_of("in_one"), "1");
+  EXPECT_EQ(value_of("in_two"), " test.mk one.mk " + sub + "/two.mk");
   EXPECT_EQ(value_of("after"), "yes");
   variable *list = find_variable("MAKEFILE_LIST", 13);
   EXPECT_EQ(std::string(expand(list->value)),
@@ -244,10 +263,32 @@ TEST_F(eval_lines_test, includes_and_makefile_list) {
   std::vector<std::string> read;
   for (makefile_record *m = makefiles_read; m; m = m->next)
     read.push_back(m->name + std::string(m->dont_care ? " (dont care)" : ""));
-  std::vector<std::string> expected = {
-      "absent.mk", "nothing2.mk (dont care)", "nothing.mk (dont care)",
-      sub + "/two.mk", "one.mk", "test.mk"};
+  std::vector<std::string> expected = {"absent.mk",
+                                       "nothing2.mk (dont care)",
+                                       "nothing.mk (dont care)",
+                                       sub + "/two.mk",
+                                       "one.mk",
+                                       "test.mk"};
   EXPECT_EQ(read, expected);
+}
+
+TEST_F(eval_lines_test, without_makefiles_the_default_names_are_dont_care) {
+  if (chdir(directory.c_str()) != 0) FAIL();
+  makefile_record *read = read_all_makefiles(nullptr);
+  std::vector<std::string> names;
+  for (makefile_record *m = read; m; m = m->next) {
+    names.push_back(m->name);
+    EXPECT_TRUE(m->dont_care);
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"ZUVmakefile", "makefile", "Makefile"}));
+  write_file("Makefile", "from_default = yes\n");
+  makefiles_read = nullptr;
+  read = read_all_makefiles(nullptr);
+  ASSERT_NE(read, nullptr);
+  EXPECT_STREQ(read->name, "Makefile");
+  EXPECT_EQ(read->next, nullptr);
+  EXPECT_EQ(value_of("from_default"), "yes");
 }
 
 TEST_F(eval_lines_test, evaluated_text_reports_the_given_location) {

@@ -137,7 +137,8 @@ TEST_F(logical_lines, stream_drops_carriage_return_before_newline) {
 
 TEST_F(logical_lines, long_lines_grow_the_buffer) {
   std::string long_line(1000, 'x');
-  auto lines = read_stream_text(long_line + " \\\n" + long_line + "\nend\n", 16);
+  auto lines =
+      read_stream_text(long_line + " \\\n" + long_line + "\nend\n", 16);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, long_line + " \\\n" + long_line);
   EXPECT_EQ(lines[1].text, "end");

@@ -9,6 +9,7 @@
 
 #include "driver/driver_state.h"
 #include "support/host/host.h"
+#include "vars_fixture.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ std::string switch_name(const switch_record &sw) {
 
 // Everything decoding left different from the start state, in table order:
 // "k" for a flag, "j=4" for a number, "O=[line]" for a list, then the
-// derived values, the goals and the assignments.
+// derived values, the goals and the command-line variables (newest first,
+// ":=" for a simply expanded one).
 std::string summary() {
   std::vector<std::string> items;
   for (size_t i = 0; i < switch_table_count; ++i) {
@@ -68,10 +70,13 @@ std::string summary() {
   if (settings.output_sync_mode)
     items.push_back("sync=" + std::to_string(settings.output_sync_mode));
   if (driver.verify_at_exit) items.push_back("verify");
-  if (plain_arguments.goals.count)
-    items.push_back("goals=" + join_list(plain_arguments.goals));
-  if (plain_arguments.pending_assignments.count)
-    items.push_back("assign=" + join_list(plain_arguments.pending_assignments));
+  if (plain_arguments.goal_list.count)
+    items.push_back("goals=" + join_list(plain_arguments.goal_list));
+  std::string assigned;
+  for (const variable *v : plain_arguments.command_line_variables)
+    assigned += std::string(assigned.empty() ? "" : ",") + v->name +
+                (v->recursive ? "=" : ":=") + v->value;
+  if (!assigned.empty()) items.push_back("assign=[" + assigned + "]");
   std::string text;
   for (const std::string &item : items) text += (text.empty() ? "" : " ") + item;
   return text;
@@ -83,10 +88,12 @@ void decode(std::vector<const char *> arguments) {
 }
 
 // Decoding changes process-wide records; every test starts from, and leaves
-// behind, the start state.
-class Switches : public testing::Test {
+// behind, the start state.  Plain arguments define variables, so each test
+// also gets a fresh variables subsystem.
+class Switches : public vars_test {
  protected:
   void SetUp() override {
+    vars_test::SetUp();
     reset();
     saved_program_name = driver.program_name;
     driver.program_name = "zuvmake";
@@ -98,6 +105,7 @@ class Switches : public testing::Test {
   static void reset() {
     settings = initial_switch_settings();
     plain_arguments = {};
+    variables_setup();
     driver.verify_at_exit = false;
     driver.version_shown = false;
   }
@@ -113,6 +121,7 @@ void expect_outcomes(const std::vector<switch_case> &cases) {
   for (const switch_case &c : cases) {
     settings = initial_switch_settings();
     plain_arguments = {};
+    variables_setup();
     driver.verify_at_exit = false;
     testing::internal::CaptureStderr();
     decode(c.arguments);
@@ -196,11 +205,14 @@ TEST_F(Switches, FlagsAliasesAndAbbreviations) {
 }
 
 TEST_F(Switches, PlainArgumentsAreAssignmentsOrGoals) {
+  vars_hooks.run_shell_capture = [](char *o, const char *command, bool) {
+    return buffer_append(o, command, strlen(command));
+  };
   expect_outcomes({
       {{"all", "A=1", "B+=2", "C :=3", "D::=4", "E?=5", "F!=6"},
-       "goals=[all] assign=[A=1,B+=2,C :=3,D::=4,E?=5,F!=6]"},
-      {{"$(x=y)", "$(x)=y", "=z", "a:b=c", "-"},
-       "goals=[$(x=y),=z,a:b=c] assign=[$(x)=y]"},
+       "goals=[all] assign=[F=6,E=5,D:=4,C:=3,B=2,A=1]"},
+      {{"$(x=y)", "v$(x)=y", "a:b=c", "a b=c", "-"},
+       "goals=[$(x=y),a:b=c,a b=c] assign=[v=y]"},
       // After "--" everything is plain, assignments included.
       {{"-k", "--", "-x", "A=1", "-k"}, "k goals=[-x,-k] assign=[A=1]"},
   });
@@ -235,7 +247,7 @@ TEST_F(Switches, NamesAreInternedAndTextsCopied) {
   text = "Y=2";
   EXPECT_STREQ(settings.makefiles.list[0], "dir/file");
   EXPECT_STREQ(settings.eval_strings.list[0], "X=1");
-  EXPECT_STREQ(plain_arguments.pending_assignments.list[0], "X=1");
+  EXPECT_STREQ(value_of("X").c_str(), "1");
 }
 
 TEST_F(Switches, EnvironmentTextObeysItsOwnRules) {
@@ -260,6 +272,7 @@ TEST_F(Switches, EnvironmentTextObeysItsOwnRules) {
   for (const env_case &c : cases) {
     settings = initial_switch_settings();
     plain_arguments = {};
+    variables_setup();
     driver.verify_at_exit = false;
     testing::internal::CaptureStderr();
     parse_switch_text(c.text);
@@ -355,6 +368,7 @@ TEST_F(SwitchesDeathTest, FatalValuesStopTheRun) {
       {{"-Ofoo"}, "\\*\\*\\* unknown output-sync type 'foo'\\.  Stop\\."},
       {{"--sync-mutex=a", "--sync-mutex=b"},
        "internal error: multiple --sync-mutex options"},
+      {{"=z"}, "\\*\\*\\* empty variable name\\.  Stop\\."},
   };
   for (const fatal_case &c : cases)
     EXPECT_EXIT(decode(c.arguments), testing::ExitedWithCode(2), c.pattern)

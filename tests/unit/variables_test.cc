@@ -65,7 +65,10 @@ TEST_F(variables_test, redefinition_keeps_flags_and_export_state) {
 
 TEST_F(variables_test, environment_overrides_beat_the_makefile_under_e) {
   define_variable("HOME", "/env", origin_environment, true);
+  define_variable("USER", "u", origin_environment, true);
   settings.environment_overrides = 1;
+  // Imported before -e was known: raised when met.
+  EXPECT_EQ(find_variable("USER", 4)->origin, origin_environment_override);
   variable *v = assign("HOME", "/mk", flavor_recursive);
   EXPECT_STREQ(v->value, "/env");
   EXPECT_EQ(v->origin, origin_environment_override);
@@ -112,6 +115,12 @@ TEST_F(variables_test, command_line_wins_unless_override) {
 }
 
 TEST_F(variables_test, shell_assignment_runs_the_command_through_the_hook) {
+  makefile_location at{"Makefile", 8};
+  std::string line = "out != date";
+  EXPECT_EXIT(try_assignment(&at, line.data(), origin_makefile, false),
+              testing::ExitedWithCode(2),
+              "^Makefile:8: \\*\\*\\* unimplemented on this platform: "
+              "function 'shell'");
   vars_hooks.run_shell_capture = [](char *o, const char *command, bool trim) {
     EXPECT_FALSE(trim);
     std::string out = std::string("ran:") + command;

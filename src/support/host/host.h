@@ -15,6 +15,7 @@ struct host_conventions {
   bool fold_path_name_case;     // "Path" and "PATH" are the same entry
   bool strip_exe_suffix;        // program name loses ".exe"
   bool one_second_times;        // file times have whole-second resolution
+  const char *default_shell;    // the shell recipes run through by default
 };
 
 // The conventions of the host this program was built for.
