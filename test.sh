@@ -59,6 +59,16 @@ check_cache() {
   fi
 }
 
+# Prints the first warnings of a build log, each with the file being compiled.
+show_warnings() {
+  awk '/^\[[0-9]+\/[0-9]+\] Building/ {
+         source = $NF; sub(/^CMakeFiles\/[^\/]+\.dir\//, "", source)
+         sub(/\.o(bj)?$/, "", source) }
+       /warning:/ { text = $0; sub(/.*warning: /, "", text)
+                    print "   " source ": " substr(text, 1, 110) }' "$1" |
+    sort -u | head -n 5
+}
+
 # build NAME TARGETS CMAKE-ARGUMENT...: configures build/NAME, builds TARGETS.
 build() {
   local name=$1 targets=$2
@@ -72,7 +82,7 @@ build() {
     warnings=$(grep -c 'warning:' "$log")
     [ "$warnings" -eq 0 ] || note=", $warnings warnings (first ones below)"
     say "build $name: ok in $((SECONDS - begun)) s$note"
-    grep -m 5 'warning:' "$log" | sed 's/^/   /'
+    show_warnings "$log"
     return 0
   fi
   say "build $name: FAILED after $((SECONDS - begun)) s; the end of $log:"

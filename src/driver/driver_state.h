@@ -15,6 +15,7 @@ struct driver_state {
   bool verify_at_exit = false;        // debugging asked for a final check
   bool clock_skew_detected = false;
   bool version_shown = false;
+  const char *stdin_makefile = nullptr;  // temporary copy of "-f -"
 };
 
 extern driver_state driver;

@@ -5,6 +5,7 @@
 
 #include "driver/driver_state.h"
 #include "driver/settings.h"
+#include "driver/stdin_makefile.h"
 #include "output/output.h"
 #include "support/host/host.h"
 
@@ -14,6 +15,8 @@ void finish_and_exit(int status) {
   if (!driver.exiting) {
     driver.exiting = true;
     if (settings.version) show_version();
+    // A stop while reading must not leave the copy of standard input behind.
+    remove_stdin_makefile(false);
     output_close();
     if (driver.directory_at_start_known)
       host_change_directory(driver.directory_at_start.c_str());

@@ -10,6 +10,7 @@
 #include "driver/makeflags.h"
 #include "driver/program_name.h"
 #include "driver/settings.h"
+#include "driver/stdin_makefile.h"
 #include "driver/switches.h"
 #include "output/messages.h"
 #include "output/output.h"
@@ -201,6 +202,7 @@ int run_make(int argc, char **argv, char **environment) {
   define_variable("CURDIR", driver.current_directory.c_str(), origin_makefile,
                   false);
   build_include_path(&settings.include_dirs);
+  copy_stdin_makefile();
   define_builtin_variables(host().default_shell);
   build_makeflags(false, false)->export_state = export_always;
   define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
@@ -209,6 +211,7 @@ int run_make(int argc, char **argv, char **environment) {
   read_all_makefiles(&settings.makefiles);
   redecode_switches_after_reading();
   build_makeflags(true, false);
+  remove_stdin_makefile(true);
 
   choose_goals();
   update_goals_without_rules();

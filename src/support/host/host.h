@@ -3,6 +3,7 @@
 // the program asks here and never tests the platform itself.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Conventions of a host, kept as data so that logic depending on them can be
@@ -38,6 +39,13 @@ bool host_change_directory(const char *directory);
 std::string host_full_path(const char *name);
 // True when a file or directory of that name exists.
 bool host_file_exists(const char *name);
+// The directory for temporary files: the first non-empty of TMPDIR (and, on
+// Windows, TEMP and TMP), else the host's default.
+std::string host_temporary_directory();
+// Creates a new file from `name_template` (ending in "XXXXXX", which is
+// replaced to make a name that did not exist) and opens it for writing.
+// Null on failure (errno set); `name_template` then holds the attempted name.
+FILE *host_create_temporary_file(std::string &name_template);
 // The process id, for diagnostics.
 long host_process_id();
 // Sleeps for the given number of milliseconds.

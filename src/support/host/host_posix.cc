@@ -113,6 +113,19 @@ std::string host_full_path(const char *name) {
 
 bool host_file_exists(const char *name) { return access(name, F_OK) == 0; }
 
+std::string host_temporary_directory() {
+  const char *directory = getenv("TMPDIR");
+  return directory && *directory ? directory : "/tmp";
+}
+
+FILE *host_create_temporary_file(std::string &name_template) {
+  int descriptor = mkstemp(name_template.data());
+  if (descriptor < 0) return nullptr;
+  FILE *stream = fdopen(descriptor, "w");
+  if (!stream) close(descriptor);
+  return stream;
+}
+
 long host_process_id() { return static_cast<long>(getpid()); }
 
 void host_sleep_milliseconds(unsigned milliseconds) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -99,6 +100,28 @@ std::string host_full_path(const char *name) {
 
 bool host_file_exists(const char *name) {
   return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string host_temporary_directory() {
+  for (const char *name : {"TMPDIR", "TEMP", "TMP"}) {
+    const char *directory = getenv(name);
+    if (directory && *directory) return directory;
+  }
+  return "\\";
+}
+
+FILE *host_create_temporary_file(std::string &name_template) {
+  // Several attempts: another process may take a name between the check
+  // and the exclusive open.
+  std::string pattern = name_template;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name_template = pattern;
+    if (_mktemp_s(name_template.data(), name_template.size() + 1) != 0)
+      return nullptr;
+    FILE *stream = fopen(name_template.c_str(), "wbx");
+    if (stream || errno != EEXIST) return stream;
+  }
+  return nullptr;
 }
 
 long host_process_id() { return static_cast<long>(GetCurrentProcessId()); }

@@ -1,0 +1,56 @@
+#include "driver/stdin_makefile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/driver_state.h"
+#include "driver/settings.h"
+#include "output/messages.h"
+#include "support/host/host.h"
+#include "support/strcache.h"
+
+namespace {
+
+std::string temporary_name_template() {
+  std::string name = host_temporary_directory();
+  char last = name.empty() ? '\0' : name.back();
+  if (last != '/' && !(host().backslash_separates && last == '\\'))
+    name += '/';
+  return name + "ZvXXXXXX";
+}
+
+void copy_stream(FILE *from, FILE *to) {
+  char block[2048];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, from)) > 0) {
+    if (fwrite(block, 1, got, to) != got) fatal_with_errno("fwrite (temporary file)");
+  }
+}
+
+}  // namespace
+
+void copy_stdin_makefile() {
+  for (unsigned i = 0; i < settings.makefiles.count; ++i) {
+    if (strcmp(settings.makefiles.list[i], "-") != 0) continue;
+    if (driver.stdin_makefile)
+      fatal(nullptr, "Makefile from standard input specified twice.");
+    std::string name = temporary_name_template();
+    FILE *copy = host_create_temporary_file(name);
+    if (!copy) fatal_with_errno("fopen (temporary file)");
+    // Known before the copy, so an interrupted run still removes it.
+    driver.stdin_makefile = strcache_intern(name.c_str());
+    copy_stream(stdin, copy);
+    if (fclose(copy) != 0) fatal_with_errno("fwrite (temporary file)");
+    settings.makefiles.list[i] = driver.stdin_makefile;
+  }
+}
+
+void remove_stdin_makefile(bool report) {
+  if (!driver.stdin_makefile) return;
+  const char *name = driver.stdin_makefile;
+  driver.stdin_makefile = nullptr;
+  if (remove(name) != 0 && errno != ENOENT && report)
+    error_with_errno("unlink (temporary file): ", name);
+}
