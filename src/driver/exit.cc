@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "driver/driver_state.h"
+#include "driver/dump_data_base.h"
 #include "driver/settings.h"
+#include "graph/file.h"
 #include "driver/stdin_makefile.h"
 #include "output/output.h"
 #include "support/host/host.h"
@@ -17,6 +19,9 @@ void finish_and_exit(int status) {
     if (settings.version) show_version();
     // A stop while reading must not leave the copy of standard input behind.
     remove_stdin_makefile(false);
+    remove_intermediate_files(0);
+    if (settings.print_data_base) dump_data_base();
+    if (driver.verify_at_exit) verify_files();
     output_close();
     if (driver.directory_at_start_known)
       host_change_directory(driver.directory_at_start.c_str());

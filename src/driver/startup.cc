@@ -12,6 +12,9 @@
 #include "driver/settings.h"
 #include "driver/stdin_makefile.h"
 #include "driver/switches.h"
+#include "exec/command_line.h"  // TEMP-FN
+#include "graph/file.h"
+#include "graph/goals.h"
 #include "output/messages.h"
 #include "output/output.h"
 #include "read/read_makefiles.h"
@@ -29,6 +32,7 @@ namespace {
 struct startup_state {
   char *first_argument = nullptr;
   std::string full_first_argument;
+  prereq_link *command_line_goals = nullptr;
 };
 
 startup_state start;
@@ -127,39 +131,11 @@ bool any_makefile_read() {
   return false;
 }
 
-// The command-line goals, else the default goal.
-void choose_goals() {
-  if (plain_arguments.goal_list.count > 0) return;
-  variable *default_goal = find_variable(".DEFAULT_GOAL", 13);
-  std::string goal;
-  if (default_goal && default_goal->value) {
-    goal = default_goal->value;
-    if (default_goal->recursive) {
-      char *expanded = expand_to_new(default_goal->value, nullptr);
-      goal = expanded;
-      free(expanded);
-    }
-  }
-  const char *cursor = goal.c_str();
-  size_t length = 0;
-  const char *word = next_word(&cursor, &length);
-  if (word && next_word(&cursor, nullptr))
-    fatal(nullptr, ".DEFAULT_GOAL contains more than one target");
-  if (word) {
-    string_list_append(&plain_arguments.goal_list,
-                       strcache_intern_len(word, length));
-    return;
-  }
-  if (!any_makefile_read())
-    fatal(nullptr, "No targets specified and no makefile found");
-  fatal(nullptr, "No targets");
-}
-
 // With no rules known, a goal is up to date when the file exists and cannot
 // be made otherwise.
-void update_goals_without_rules() {
-  for (unsigned i = 0; i < plain_arguments.goal_list.count; ++i) {
-    const char *goal = plain_arguments.goal_list.list[i];
+void update_goals_without_rules(prereq_link *goals) {
+  for (prereq_link *link = goals; link; link = link->next) {
+    const char *goal = prereq_name(link);
     if (!host_file_exists(goal))
       fatal(nullptr, "No rule to make target '%s'", goal);
     message(true, "Nothing to be done for '%s'.", goal);
@@ -172,13 +148,16 @@ int run_make(int argc, char **argv, char **environment) {
   prepare_process(argc, argv);
   strcache_setup();
   variables_setup();
+  file_database_setup();
   function_table_setup();
+  exec_setup();  // TEMP-FN
   read_starting_directory();
   define_startup_variables();
   import_environment(environment);
   decode_environment_switches(origin_environment);
 
   parse_switches(argc, argv, false);
+  start.command_line_goals = enter_command_line_goals(&plain_arguments.goal_list);
   driver.make_level = make_level_from_variable();
 
   if (settings.suspend_for_debug) suspend_for_debugger();
@@ -202,18 +181,23 @@ int run_make(int argc, char **argv, char **environment) {
   define_variable("CURDIR", driver.current_directory.c_str(), origin_makefile,
                   false);
   build_include_path(&settings.include_dirs);
-  copy_stdin_makefile();
+  if (const char *copy = copy_stdin_makefile()) enter_finished_file(copy);
   define_builtin_variables(host().default_shell);
   build_makeflags(false, false)->export_state = export_always;
+  enter_default_file();
   define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
   evaluate_command_line_texts();
   define_eval_flags();
   read_all_makefiles(&settings.makefiles);
   redecode_switches_after_reading();
   build_makeflags(true, false);
+  complete_file_database();
+  mark_old_files(&settings.old_files);
+  if (driver.restart_count == 0) mark_new_files(&settings.new_files);
   remove_stdin_makefile(true);
 
-  choose_goals();
-  update_goals_without_rules();
+  prereq_link *goals =
+      choose_goal_list(start.command_line_goals, any_makefile_read());
+  update_goals_without_rules(goals);
   finish_and_exit(0);
 }

@@ -31,7 +31,7 @@ void copy_stream(FILE *from, FILE *to) {
 
 }  // namespace
 
-void copy_stdin_makefile() {
+const char *copy_stdin_makefile() {
   for (unsigned i = 0; i < settings.makefiles.count; ++i) {
     if (strcmp(settings.makefiles.list[i], "-") != 0) continue;
     if (driver.stdin_makefile)
@@ -45,6 +45,7 @@ void copy_stdin_makefile() {
     if (fclose(copy) != 0) fatal_with_errno("fwrite (temporary file)");
     settings.makefiles.list[i] = driver.stdin_makefile;
   }
+  return driver.stdin_makefile;
 }
 
 void remove_stdin_makefile(bool report) {

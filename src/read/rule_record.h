@@ -1,6 +1,6 @@
-// Rules as the reader records them.  The file database and the pattern-rule
-// store take them over from record_rule() once they exist; until then every
-// rule is kept, in order, in recorded_rules.
+// Rules as the reader records them: record_rule() enters explicit and static
+// pattern rules into the file database and hands pattern rules to the
+// pattern-rule store.
 #pragma once
 #include <cstddef>
 
@@ -22,12 +22,10 @@ struct rule_record {
   makefile_location location;  // the rule line
 };
 
-// Oldest first.
-extern rule_record *recorded_rules;
-
-// Starts the list afresh (the records are not freed).
-void clear_recorded_rules();
-
-// Takes over `rule` (a heap record): acts on the special targets whose
-// effect is immediate (.POSIX, .SECONDEXPANSION, .ONESHELL) and keeps it.
+// Takes over `rule` (a heap record with heap texts) and frees it: acts on
+// the special targets whose effect is immediate (.POSIX, .SECONDEXPANSION,
+// .ONESHELL, and the clearing forms of .DEFAULT and .SUFFIXES), enters the
+// targets with their prerequisites and recipe, or passes a pattern rule on
+// to add_pattern_rule().  Stops on the rule errors; reports the recipe
+// override warnings and carries on.
 void record_rule(rule_record *rule);

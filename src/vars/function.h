@@ -35,7 +35,8 @@ struct function_entry {
 // Flag bit of add_function: pass the arguments unexpanded.
 constexpr unsigned function_no_expand = 1;
 
-// Creates the table and loads the built-in entries.
+// Creates the table and loads the built-in entries; installs the plain
+// wildcard expansion when no other is installed.
 void function_table_setup();
 // The entry whose name begins `text` and is followed by whitespace or the
 // end of the text, or null.

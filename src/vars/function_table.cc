@@ -12,6 +12,7 @@
 #include "vars/builtin_table.h"
 #include "vars/expand.h"
 #include "vars/function.h"
+#include "vars/plain_glob.h"
 
 static hash_table function_table;
 
@@ -38,7 +39,10 @@ static void free_added_entry(const void *item) {
 }
 
 // Also starts afresh when called again: added functions are forgotten.
+// "wildcard" needs a glob: a plain one serves until the directory cache
+// installs its own.
 void function_table_setup() {
+  install_plain_glob();
   if (function_table.slots) {
     hash_table_for_each(&function_table, free_added_entry);
     hash_table_release(&function_table, false);

@@ -19,15 +19,22 @@ class eval_lines_test : public reader_test {
     reader_test::TearDown();
   }
   static std::string goal() { return value_of(".DEFAULT_GOAL"); }
-  static std::vector<std::string> rule_targets() {
-    std::vector<std::string> all;
-    for (rule_record *r = recorded_rules; r; r = r->next) {
-      std::string names;
-      for (name_item *t = r->targets; t; t = t->next)
-        names += (names.empty() ? "" : " ") + std::string(t->name);
-      all.push_back(names);
-    }
-    return all;
+  static file *target(const char *name) {
+    file *f = file_lookup(name);
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+  }
+  // The prerequisites as the data-base dump writes them.
+  static std::string prerequisites(const char *name) {
+    std::string text, order_only;
+    for (prereq_link *d = target(name)->prereqs; d; d = d->next)
+      (d->order_only ? order_only : text) += std::string(" ") + prereq_name(d);
+    if (!order_only.empty()) text += " |" + order_only;
+    return text.empty() ? text : text.substr(1);
+  }
+  static std::string recipe(const char *name) {
+    file *f = target(name);
+    return f && f->recipe ? f->recipe->text : "<none>";
   }
 };
 
@@ -66,18 +73,15 @@ TEST_F(eval_lines_test, recipes_are_collected_per_rule) {
       "x = 1\n"
       ": nothing\n"
       "\tdropped\n");
-  ASSERT_NE(recorded_rules, nullptr);
-  rule_record *all = recorded_rules;
-  EXPECT_STREQ(all->recipe,
-               " inline\nfirst\nsecond # kept \\\n\tcontinued\n"
-               "ifeq is recipe text\n");
-  EXPECT_EQ(all->recipe_line, 1u);
-  EXPECT_STREQ(all->prerequisites, "dep");
-  EXPECT_EQ(all->location.line_number, 1u);
-  ASSERT_NE(all->next, nullptr);
-  EXPECT_STREQ(all->next->recipe, "dep recipe\n");
-  EXPECT_EQ(all->next->recipe_line, 11u);
-  EXPECT_EQ(all->next->next, nullptr);
+  EXPECT_EQ(recipe("all"),
+            " inline\nfirst\nsecond # kept \\\n\tcontinued\n"
+            "ifeq is recipe text\n");
+  EXPECT_EQ(target("all")->recipe->location.line_number, 1u);
+  EXPECT_EQ(prerequisites("all"), "dep");
+  EXPECT_EQ(recipe("dep"), "dep recipe\n");
+  EXPECT_EQ(target("dep")->recipe->location.line_number, 11u);
+  EXPECT_STREQ(target("dep")->recipe->location.file_name, "test.mk");
+  EXPECT_EQ(files.table.item_count, 2);
 }
 
 // Skipped lines have no effect at all: an assignment in a false branch does
@@ -93,8 +97,7 @@ TEST_F(eval_lines_test, skipped_lines_do_not_end_the_rule) {
       "\tskipped\n"
       "endif\n"
       "\ttwo\n");
-  ASSERT_NE(recorded_rules, nullptr);
-  EXPECT_STREQ(recorded_rules->recipe, "one\ntwo\n");
+  EXPECT_EQ(recipe("all"), "one\ntwo\n");
   EXPECT_EQ(value_of("x"), "<undefined>");
 }
 
@@ -107,12 +110,11 @@ TEST_F(eval_lines_test, recipe_prefix_can_change) {
       ".RECIPEPREFIX :=\n"
       "b:\n"
       "\techo two\n");
-  ASSERT_NE(recorded_rules, nullptr);
-  EXPECT_STREQ(recorded_rules->recipe, "echo one\n");
-  EXPECT_EQ(recorded_rules->recipe_prefix, '>');
+  EXPECT_EQ(recipe("all"), "echo one\n");
+  EXPECT_EQ(target("all")->recipe->recipe_prefix, '>');
   EXPECT_EQ(value_of("x"), "tab line is no recipe");
-  ASSERT_NE(recorded_rules->next, nullptr);
-  EXPECT_STREQ(recorded_rules->next->recipe, "echo two\n");
+  EXPECT_EQ(recipe("b"), "echo two\n");
+  EXPECT_EQ(target("b")->recipe->recipe_prefix, '\t');
 }
 
 TEST_F(eval_lines_test, rule_line_shapes) {
@@ -125,23 +127,15 @@ TEST_F(eval_lines_test, rule_line_shapes) {
       "t5 $(SEMI) more\n"
       "$(EMPTY)\n"
       "t4: ./x.c\n");
-  std::vector<std::string> expected = {"a.o b.o", "t1 t2", "t3", "t5", "t4"};
-  EXPECT_EQ(rule_targets(), expected);
-  rule_record *r = recorded_rules;
-  EXPECT_STREQ(r->pattern, "%.o");
-  EXPECT_STREQ(r->prerequisites, "%.c");
-  r = r->next;
-  EXPECT_TRUE(r->double_colon);
-  EXPECT_STREQ(r->prerequisites, "p1 | p2");
-  r = r->next;
-  EXPECT_STREQ(r->prerequisites, "a\\:b");  // escapes go with the links
-  EXPECT_STREQ(r->recipe, " cmd\n");
-  r = r->next;
-  EXPECT_STREQ(r->prerequisites, "dep");
-  EXPECT_STREQ(r->recipe, "y more\n");
-  r = r->next;
-  EXPECT_STREQ(r->targets->name, "t4");
-  EXPECT_STREQ(r->prerequisites, "./x.c");
+  EXPECT_EQ(prerequisites("a.o"), "a.c");
+  EXPECT_STREQ(target("b.o")->stem, "b");
+  EXPECT_EQ(prerequisites("t1"), "p1 | p2");
+  EXPECT_EQ(target("t2")->double_colon_head, target("t2"));
+  EXPECT_EQ(prerequisites("t3"), "a:b");
+  EXPECT_EQ(recipe("t3"), " cmd\n");
+  EXPECT_EQ(prerequisites("t5"), "dep");
+  EXPECT_EQ(recipe("t5"), "y more\n");
+  EXPECT_EQ(prerequisites("t4"), "x.c");
 }
 
 TEST_F(eval_lines_test, default_goal_is_first_ordinary_target) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "graph/file.h"
+#include "graph/pattern_rule_intake.h"
 #include "read/conditionals.h"
 #include "read/read_makefiles.h"
 #include "read/reader_state.h"
@@ -25,8 +27,11 @@ class reader_test : public vars_test {
     reader.posix_mode = false;
     reader.second_expansion = false;
     reader.one_shell = false;
+    reader.database_complete = false;
+    driver.program_name = "make";  // messages in the tests expect it
     reset_conditionals();
-    clear_recorded_rules();
+    file_database_setup();
+    clear_pattern_rule_entries();
     makefiles_read = nullptr;
     current_recipe_prefix = '\t';
     define_variable(".DEFAULT_GOAL", "", origin_makefile, false);

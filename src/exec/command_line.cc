@@ -1,0 +1,230 @@
+// Recipe line to argument vector: the choice between running a command
+// directly and handing it to the shell, and the direct splitting itself.
+#include "exec/command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/settings.h"
+#include "exec/command_line_internal.h"
+#include "read/reader_state.h"
+#include "support/host/host.h"
+#include "support/memory.h"
+#include "vars/expand.h"
+
+namespace {
+
+// The state of the word being collected by the fast path.
+struct word_walk {
+  std::vector<std::string> *words;
+  const shell_words *set;
+  bool unixy;
+  std::string word;
+  char quote = 0;                 // the open quote, or 0
+  bool word_has_equals = false;
+  bool seen_plain_word = false;   // a word without '=' has been seen
+  bool empty_quoted = false;      // the word holds an empty quoted string
+};
+
+// A blank ends the word.  False when the command needs the shell: a
+// leading assignment, or a first word that is a shell built-in.
+bool end_word(word_walk &w) {
+  if (w.word.empty() && !w.empty_quoted) return true;
+  if (!w.word_has_equals)
+    w.seen_plain_word = true;
+  else if (!w.seen_plain_word)
+    return false;
+  if (w.words->empty() && is_shell_builtin(*w.set, w.word, !w.unixy))
+    return false;
+  w.words->push_back(w.word);
+  w.word.clear();
+  w.word_has_equals = false;
+  w.empty_quoted = false;
+  return true;
+}
+
+// One character inside quotes; false when the shell is needed.  Sets
+// *ended when a newline ends the command.
+bool walk_quoted(word_walk &w, char *&p, char **rest, bool *ended) {
+  char c = *p;
+  if (c == w.quote) {
+    w.quote = 0;
+    if (w.word.empty()) w.empty_quoted = true;
+  } else if (c == '\\' && p[1] == '\n') {
+    // Inside single quotes a POSIX shell keeps backslash-newline.
+    if (w.unixy && w.quote == '\'') w.word += "\\\n";
+    ++p;
+  } else if (c == '\n' && rest) {
+    *rest = p + 1;
+    *ended = true;
+  } else if (w.quote == '"' && w.unixy && (c == '\\' || c == '$' || c == '`')) {
+    return false;
+  } else if (w.quote == '"' && c == '\\' && p[1] == '"') {
+    w.word += '"';
+    ++p;
+  } else {
+    w.word += c;
+  }
+  return true;
+}
+
+// A backslash outside quotes.
+void walk_backslash(word_walk &w, char *&p) {
+  char next = p[1];
+  if (next == '\n') {
+    ++p;
+    if (w.word.empty())
+      while (is_blank(p[1])) ++p;
+  } else if (next == '\0') {
+    // a backslash at the very end is dropped
+  } else if (is_white(next) && !w.unixy) {
+    w.word += '\\';
+  } else if (next == '\\' || next == '\'' || is_white(next) ||
+             strchr(posix_special_characters, next)) {
+    w.word += next;
+    ++p;
+  } else {
+    w.word += '\\';
+  }
+}
+
+// One character outside quotes; false when the shell is needed.
+bool walk_plain(word_walk &w, char *&p, char **rest, bool one_shell,
+                bool *ended) {
+  char c = *p;
+  if (strchr(w.set->special, c) || (c == '\n' && one_shell)) return false;
+  switch (c) {
+    case ' ':
+    case '\t':
+      if (!end_word(w)) return false;
+      while (is_blank(p[1])) ++p;
+      break;
+    case '\n':
+      if (rest) {
+        *rest = p + 1;
+        *ended = true;
+      } else {
+        w.word += c;
+      }
+      break;
+    case '"':
+    case '\'':
+      w.quote = c;
+      break;
+    case '=':
+      if (w.unixy && !w.seen_plain_word) return false;
+      w.word += c;
+      w.word_has_equals = true;
+      break;
+    case '\\':
+      walk_backslash(w, p);
+      break;
+    default:
+      w.word += c;
+  }
+  return true;
+}
+
+bool is_default_shell(const char *shell) {
+  const char *default_shell = shell_settings.default_shell;
+  if (strcmp(shell, default_shell) == 0) return true;
+  return host_full_path(shell) == host_full_path(default_shell);
+}
+
+bool fast_path_allowed(const char *shell, const char *flags, const char *ifs) {
+  if (!is_default_shell(shell)) return false;
+  for (const char *c = ifs; *c; ++c)
+    if (*c != ' ' && *c != '\t' && *c != '\n') return false;
+  return strcmp(flags, "-c") == 0 || strcmp(flags, "-ec") == 0;
+}
+
+}  // namespace
+
+bool split_directly(char *line, char **rest, bool unixy, bool one_shell,
+                    std::vector<std::string> *words) {
+  word_walk w;
+  w.words = words;
+  w.set = &shell_words_for(unixy);
+  w.unixy = unixy;
+  bool ended = false;
+  for (char *p = line; *p && !ended; ++p) {
+    bool direct = w.quote ? walk_quoted(w, p, rest, &ended)
+                          : walk_plain(w, p, rest, one_shell, &ended);
+    if (!direct) return false;
+  }
+  if (w.quote) return false;
+  if (!w.word.empty() || w.empty_quoted) words->push_back(w.word);
+  if (words->size() == 1 && is_shell_builtin(*w.set, (*words)[0], false))
+    return false;
+  return true;
+}
+
+char **make_command_argv(const std::vector<std::string> &words) {
+  size_t total = 0;
+  for (const std::string &word : words) total += word.size() + 1;
+  char *block = static_cast<char *>(xmalloc(total ? total : 1));
+  char **argv =
+      static_cast<char **>(xmalloc((words.size() + 1) * sizeof(char *)));
+  char *cursor = block;
+  for (size_t i = 0; i < words.size(); ++i) {
+    memcpy(cursor, words[i].c_str(), words[i].size() + 1);
+    argv[i] = cursor;
+    cursor += words[i].size() + 1;
+  }
+  argv[words.size()] = nullptr;
+  if (words.empty()) free(block);
+  return argv;
+}
+
+void free_command_argv(char **argv) {
+  if (!argv) return;
+  free(argv[0]);
+  free(argv);
+}
+
+char **split_command_line(char *line, char **rest, const char *shell,
+                          const char *shell_flags, const char *ifs,
+                          unsigned line_flags, char **batch_file) {
+  if (rest) *rest = nullptr;
+  while (is_blank(*line)) ++line;
+  if (*line == '\0') return nullptr;
+  const char *flags = shell_flags && *shell_flags
+                          ? shell_flags
+                          : (reader.posix_mode ? "-ec" : "-c");
+  if (fast_path_allowed(shell, flags, ifs ? ifs : "")) {
+    std::vector<std::string> words;
+    if (split_directly(line, rest, shell_settings.unixy, reader.one_shell,
+                       &words))
+      return words.empty() ? nullptr : make_command_argv(words);
+    if (rest) *rest = nullptr;
+  }
+  return shell_command_argv(line, rest, shell, flags, line_flags, batch_file);
+}
+
+char **build_command_argv(char *line, char **rest, file *f,
+                          unsigned line_flags, char **batch_file) {
+  // The shell's own variables are looked up quietly: an unset IFS is normal.
+  int saved_warning = settings.warn_undefined_variables;
+  settings.warn_undefined_variables = 0;
+  char *shell = expand_to_new("$(SHELL)", f);
+  char *flags = expand_to_new("$(.SHELLFLAGS)", f);
+  char *ifs = expand_to_new("$(IFS)", f);
+  settings.warn_undefined_variables = saved_warning;
+  if (shell_settings.conventions->host->backslash_separates)
+    for (char *c = shell; *c; ++c)
+      if (*c == '\\') *c = '/';
+  char **argv =
+      split_command_line(line, rest, shell, flags, ifs, line_flags, batch_file);
+  free(shell);
+  free(flags);
+  free(ifs);
+  return argv;
+}
+
+bool is_noop_command(char *const *argv) {
+  return argv && argv[0] && is_posix_shell_name(argv[0]) && argv[1] &&
+         (strcmp(argv[1], "-c") == 0 || strcmp(argv[1], "-ec") == 0) &&
+         argv[2] && strcmp(argv[2], ":") == 0 && !argv[3];
+}

@@ -1,0 +1,187 @@
+// The file table: finding and entering names, double-colon chains, and
+// renaming a record, which may merge it into the record already stored
+// under the new name.
+#include <cstdlib>
+#include <cstring>
+
+#include "graph/file.h"
+#include "driver/driver_state.h"
+#include "output/messages.h"
+#include "support/host/host.h"
+#include "support/memory.h"
+#include "support/strcache.h"
+#include "vars/variable.h"
+
+file_database_state files;
+
+namespace {
+
+constexpr unsigned long file_table_size = 1000;
+
+uint32_t file_hash_primary(const void *item) {
+  return string_hash_primary(static_cast<const file *>(item)->hname);
+}
+uint32_t file_hash_step(const void *item) {
+  return string_hash_step(static_cast<const file *>(item)->hname);
+}
+int file_compare(const void *a, const void *b) {
+  return strcmp(static_cast<const file *>(a)->hname,
+                static_cast<const file *>(b)->hname);
+}
+
+bool is_separator(char c) {
+  return c == '/' || (c == '\\' && host().backslash_separates);
+}
+
+file *find_stored(const char *key) {
+  file probe{};
+  probe.hname = key;
+  return static_cast<file *>(hash_table_find(&files.table, &probe));
+}
+
+file *new_file(const char *name) {
+  auto *f = static_cast<file *>(xcalloc(sizeof(file)));
+  f->name = name;
+  f->hname = name;
+  f->update_result = result_none;
+  return f;
+}
+
+void report_recipe_conflict(file *from, file *to, const char *new_key) {
+  const makefile_location *at = &from->recipe->location;
+  const makefile_location *theirs = &to->recipe->location;
+  if (theirs->file_name)
+    error(at, "Recipe was specified for file '%s' at %s:%lu,", from->name,
+          theirs->file_name, theirs->line_number);
+  else
+    error(at, "Recipe for file '%s' was found by implicit rule search,",
+          from->name);
+  error(at, "but '%s' is now considered the same file as '%s'.", from->name,
+        new_key);
+  error(at, "Recipe for '%s' will be ignored in favor of the one for '%s'.",
+        new_key, from->name);
+}
+
+void append_links(prereq_link **list, prereq_link *more) {
+  while (*list) list = &(*list)->next;
+  *list = more;
+}
+
+// `from` becomes part of `to`, which keeps its own recipe when both have one.
+void merge_files(file *from, file *to, const char *new_key) {
+  if (from->recipe) {
+    if (!to->recipe)
+      to->recipe = from->recipe;
+    else if (from->recipe != to->recipe)
+      report_recipe_conflict(from, to, new_key);
+  }
+  append_links(&to->prereqs, from->prereqs);
+  from->prereqs = nullptr;
+  if (from->variables) merge_scopes(&to->variables, from->variables);
+
+  if (to->double_colon_head && !from->double_colon_head && from->is_target)
+    fatal(nullptr, "can't rename single-colon '%s' to double-colon '%s'",
+          from->name, new_key);
+  if (!to->double_colon_head && from->double_colon_head) {
+    if (to->is_target)
+      fatal(nullptr, "can't rename double-colon '%s' to single-colon '%s'",
+            from->name, new_key);
+    to->double_colon_head = from->double_colon_head;
+  }
+
+  if (from->mtime > to->mtime) to->mtime = from->mtime;
+  to->mtime_before_update = from->mtime_before_update;
+  to->precious |= from->precious;
+  to->implicit_searched |= from->implicit_searched;
+  to->in_progress |= from->in_progress;
+  to->updated |= from->updated;
+  to->is_target |= from->is_target;
+  to->command_line_target |= from->command_line_target;
+  to->phony |= from->phony;
+  to->loaded |= from->loaded;
+  to->ignore_vpath |= from->ignore_vpath;
+  to->builtin = 0;
+  from->merged_into = to;
+}
+
+}  // namespace
+
+void file_database_setup() {
+  if (files.table.slots) hash_table_release(&files.table, false);
+  files = file_database_state{};
+  hash_table_init(&files.table, file_table_size, file_hash_primary,
+                  file_hash_step, file_compare);
+  install_file_database_hooks();
+}
+
+file *file_lookup(const char *name) {
+  if (!files.table.slots) return nullptr;
+  const char *p = name;
+  while (p[0] == '.' && is_separator(p[1]) && p[2] != '\0') {
+    p += 2;
+    while (is_separator(*p)) ++p;
+  }
+  if (*p == '\0') p = "./";
+  return find_stored(p);
+}
+
+file *file_enter(const char *name) {
+  // Rules may be read before the start-up set the table up (for example by
+  // an embedding test); the table then starts on first use.
+  if (!files.table.slots) file_database_setup();
+  file probe{};
+  probe.hname = name;
+  void **slot = hash_table_probe(&files.table, &probe);
+  if (!hash_slot_is_vacant(slot)) {
+    auto *existing = static_cast<file *>(*slot);
+    if (!existing->double_colon_head) {
+      existing->builtin = 0;
+      return existing;
+    }
+    file *f = new_file(name);
+    f->double_colon_head = existing;
+    existing->chain_last->chain_next = f;
+    existing->chain_last = f;
+    return f;
+  }
+  file *f = new_file(name);
+  f->chain_last = f;
+  hash_table_put_at(&files.table, f, slot);
+  return f;
+}
+
+file *file_enter_text(const char *name) {
+  return file_enter(strcache_intern(name));
+}
+
+void file_rehash(file *from, const char *new_key) {
+  from->builtin = 0;
+  if (strcmp(from->hname, new_key) == 0) return;
+  file *f = follow_merged(from);
+  if (hash_table_remove(&files.table, f) != f) {
+    fprintf(stderr, "%s: internal error: file '%s' is not in the file table\n",
+            driver.program_name, f->hname);
+    abort();
+  }
+  f->hname = new_key;
+  if (f->double_colon_head)
+    for (file *r = f->double_colon_head; r; r = r->chain_next)
+      r->hname = new_key;
+  file *to = find_stored(new_key);
+  if (!to) {
+    hash_table_put(&files.table, f);
+    return;
+  }
+  merge_files(f, to, new_key);
+}
+
+void file_rename(file *f, const char *new_name) {
+  file_rehash(f, new_name);
+  for (file *r = f; r; r = r->chain_next) r->name = r->hname;
+}
+
+void file_set_command_state(file *f, enum command_state state) {
+  f->command_state = state;
+  for (prereq_link *m = f->also_makes; m; m = m->next)
+    if (m->file) m->file->command_state = state;
+}
