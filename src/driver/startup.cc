@@ -12,7 +12,7 @@
 #include "driver/settings.h"
 #include "driver/stdin_makefile.h"
 #include "driver/switches.h"
-#include "exec/command_line.h"  // TEMP-FN
+#include "exec/command_line.h"
 #include "graph/file.h"
 #include "graph/goals.h"
 #include "output/messages.h"
@@ -150,7 +150,7 @@ int run_make(int argc, char **argv, char **environment) {
   variables_setup();
   file_database_setup();
   function_table_setup();
-  exec_setup();  // TEMP-FN
+  exec_setup();
   read_starting_directory();
   define_startup_variables();
   import_environment(environment);

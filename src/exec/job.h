@@ -7,8 +7,8 @@
 //   update engine   run_file_recipe (recipe.h), split_recipe (recipe.h),
 //                   start_deferred_jobs, collect_children(true, false)
 //   $(shell)        nothing: the capture waits for its own child only
-//   start-up        install_interrupt_handlers (early), job_control_setup
-//                   (after the makefiles are read, before updating)
+//   start-up        job_control_setup and install_interrupt_handlers (both
+//                   early, before the makefiles are read)
 //   exit routine    wait_for_running_jobs (first thing in finish_and_exit)
 #pragma once
 #include <csignal>
@@ -59,6 +59,22 @@ extern job_control_state jobs;
 // to the engine or freed.
 extern volatile sig_atomic_t interrupt_in_progress;
 
+// ---- Job tokens shared with sub-makes -----------------------------------------
+
+// Installed by the job-token layer when a token pool is in use (the job-slot
+// count is then 0).  All null: slots are counted locally (-j N), or
+// unlimited with -j alone.
+struct job_token_hooks {
+  // True while the shared pool is in use.
+  bool (*in_use)();
+  // Waits for a token or a finished child: 1 a token was taken, 0 a child
+  // ended, -1 the wait failed (errno says why).
+  int (*wait_token_or_child)();
+  // Gives one token back; false on failure (errno says why).
+  bool (*release)();
+};
+extern job_token_hooks token_hooks;
+
 // ---- For the update engine ---------------------------------------------------
 
 // Creates the child for `f`, takes a job slot and starts its first line.
@@ -76,8 +92,9 @@ void collect_children(bool block, bool error_flag);
 
 // ---- For the driver ----------------------------------------------------------
 
-// After the makefiles are read: caches nothing yet, clamps -j to what the
-// process table holds.  Harmless to call more than once.
+// Once at start-up, before the makefiles are read: fresh job-control state,
+// and set_automatic_variables installed as the file database's hook (second
+// expansion sees the same automatic variables as the recipes).
 void job_control_setup();
 // Waits until no child runs (reporting failures; never ends the program).
 // The exit routine calls it first, so no recipe outlives the program.
@@ -102,9 +119,14 @@ failure_lines format_child_failure(const char *recipe_file,
                                    const char *target, int exit_code,
                                    int signal_number, bool core_dumped,
                                    bool ignored);
-// The description of a signal: the platform's own text on POSIX hosts; the
-// fixed table ("Interrupt", ..., "unknown signal", "Signal %d") on Windows.
+// The description of a signal: the platform's own text on POSIX hosts, the
+// fixed table below on Windows.
 std::string signal_description(int signal_number);
+// The Windows table: "Interrupt" (2), "Illegal Instruction" (4), "Floating
+// point exception" (8), "Segmentation fault" (11), "Terminated" (15),
+// "Aborted" (22), "unknown signal" for the rest of 0 to 22, "Signal %d"
+// outside 1 to 22.
+std::string signal_table_description(int signal_number);
 // The -l load estimate: `load` plus a quarter for every start in this
 // second, with the previous second's starts carried at a quarter each.
 // Updates jobs.recent_* for the clock second `now`.

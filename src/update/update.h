@@ -9,7 +9,7 @@
 
 #include "graph/file.h"
 
-// ---- Services of other subsystems ---------------------------------------------
+// ---- Services of other subsystems -------------------------------------------
 
 // Installed by their owners at start-up.  A null hook means the service is
 // not linked yet; the stand-in behaviour is noted at each hook.
@@ -40,7 +40,7 @@ struct update_hooks {
 };
 extern update_hooks engine_hooks;
 
-// ---- State ---------------------------------------------------------------------
+// ---- State ------------------------------------------------------------------
 
 // Process-wide state of the update engine.
 struct update_engine_state {
@@ -60,7 +60,7 @@ struct update_engine_state {
 };
 extern update_engine_state update_engine;
 
-// ---- Goal updating ---------------------------------------------------------------
+// ---- Goal updating ----------------------------------------------------------
 
 // Brings every goal of `goal_list` up to date, in passes, until all are
 // finished.  The list is copied; the given one is left alone.  Returns the
@@ -86,7 +86,7 @@ void finish_target(file *f);
 // "No rule to make target ..." for `f`: fatal without -k, an error with it.
 void report_no_rule(file *f);
 
-// ---- Modification times and touching ------------------------------------------
+// ---- Modification times and touching ----------------------------------------
 
 // The time of `f`, looking through the search paths (and library search for
 // "-lNAME") when `search` is set and the name does not exist.  Stores it in

@@ -102,7 +102,7 @@ const char *absolute_root(const char *word, size_t length,
   }
   const bool absolute = is_separator(word[0], conventions);
   if (!conventions.drive_letters && absolute) {
-    result = "/";
+    result.assign(1, '/');
     *root_length = 1;
     return word;
   }

@@ -38,14 +38,24 @@ std::vector<char *> cut_words(char *text) {
   }
 }
 
-uint32_t word_hash_primary(const void *item) {
-  const filter_word *w = static_cast<const filter_word *>(item);
-  return string_hash_primary_n(w->text, w->length);
+// FNV-1a.  The shared string hashes sum shifted bytes, which gives few
+// distinct values for lists of similar names such as "w1" ... "w800000";
+// this table may hold that many, so it mixes every byte in.
+uint32_t word_hash(const filter_word *w) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < w->length; ++i)
+    hash = (hash ^ static_cast<unsigned char>(w->text[i])) * 16777619u;
+  return hash;
 }
 
+uint32_t word_hash_primary(const void *item) {
+  return word_hash(static_cast<const filter_word *>(item));
+}
+
+// A step independent of the primary position: the high bits, mixed again.
 uint32_t word_hash_step(const void *item) {
-  const filter_word *w = static_cast<const filter_word *>(item);
-  return string_hash_step_n(w->text, w->length);
+  uint32_t hash = word_hash(static_cast<const filter_word *>(item));
+  return (hash >> 16 | hash << 16) * 0x9E3779B1u;
 }
 
 int word_compare(const void *a, const void *b) {

@@ -167,13 +167,9 @@ bool glob_component_matches(const char *pattern, const char *name,
 glob_status plain_glob(const char *pattern, std::vector<std::string> *matches) {
   const host_conventions &conventions = host();
   glob_walk walk{conventions, matches};
-  std::string prefix;
   // «C:*.c» lists the current directory of drive C.
-  if (conventions.drive_letters && pattern[0] && pattern[1] == ':') {
-    prefix.assign(pattern, 2);
-    pattern += 2;
-  }
-  walk.expand(prefix, pattern);
+  const bool drive = conventions.drive_letters && pattern[0] && pattern[1] == ':';
+  walk.expand(std::string(pattern, drive ? 2 : 0), pattern + (drive ? 2 : 0));
   return walk.matched ? glob_matched : glob_no_match;
 }
 

@@ -7,6 +7,7 @@
 #include "driver/settings.h"
 #include "output/messages.h"
 #include "read/read_makefiles.h"
+#include "support/host/stack_size.h"
 #include "support/memory.h"
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
@@ -64,13 +65,32 @@ unsigned define_call_arguments(variable_set *scope, const char *name,
   return defined;
 }
 
+// Stops recursion before it exhausts the stack.  The stack in use is
+// measured from the outermost call in progress, so the limit holds however
+// much each level nests inside its body.
+void check_call_nesting(const char *name) {
+  char marker;
+  const uintptr_t here = reinterpret_cast<uintptr_t>(&marker);
+  if (calls.stack_budget == 0) {
+    const size_t half = host_stack_size() / 2;
+    calls.stack_budget = half < max_call_stack ? half : max_call_stack;
+  }
+  if (calls.depth == 0) {
+    calls.stack_start = here;
+    return;
+  }
+  const uintptr_t used =
+      here < calls.stack_start ? calls.stack_start - here : here - calls.stack_start;
+  if (used > calls.stack_budget)
+    fatal(*expansion_location,
+          "call of '%s' nested %u levels deep, more than the stack allows "
+          "(recursion without end?)",
+          name, calls.depth);
+}
+
 char *call_variable(char *o, variable *v, const char *name, size_t length,
                     char **arguments, unsigned count) {
-  if (calls.depth >= max_call_depth)
-    fatal(*expansion_location,
-          "call of '%s' nested more than %u levels deep (endless recursion?)",
-          name, max_call_depth);
-  { static char *first; char here; if (calls.depth == 0) first = &here; if (calls.depth == 100 || calls.depth==1000) fprintf(stderr, "depth %u: %ld bytes\n", calls.depth, (long)(first - &here)); }
+  check_call_nesting(name);
   scope_node *scope = push_scope();
   const unsigned saved_count = calls.argument_count;
   calls.argument_count =

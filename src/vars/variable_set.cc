@@ -189,6 +189,19 @@ variable *find_variable(const char *name, size_t length) {
   return nullptr;
 }
 
+// Variables removed while being expanded, kept for the rest of the run.
+static struct {
+  variable **list;
+  size_t count;
+} removed_while_expanding;
+
+static void keep_removed(variable *v) {
+  size_t size = (removed_while_expanding.count + 1) * sizeof(variable *);
+  removed_while_expanding.list =
+      static_cast<variable **>(xrealloc(removed_while_expanding.list, size));
+  removed_while_expanding.list[removed_while_expanding.count++] = v;
+}
+
 void remove_from_set(const char *name, size_t length, variable_origin origin,
                      variable_set *set) {
   if (!set) set = &global_variable_set;
@@ -200,6 +213,12 @@ void remove_from_set(const char *name, size_t length, variable_origin origin,
   v->origin = raise_for_environment_overrides(v->origin);
   if (origin < v->origin) return;
   hash_table_remove_at(&set->table, slot);
-  free_variable(v);
+  // A variable whose value is being expanded right now («f = $(eval
+  // undefine f)») is still used by that expansion: it leaves the set but
+  // stays allocated for the rest of the run.
+  if (v->expanding)
+    keep_removed(v);
+  else
+    free_variable(v);
   note_global_change(set);
 }

@@ -1,5 +1,6 @@
 // Host services on Windows.
 #include <windows.h>
+#include <io.h>  // _mktemp_s
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,175 @@
+// Collecting finished processes: the next command of a recipe starts, a
+// failure is reported (and without -k ends the program), a finished recipe
+// is handed back to the update engine, and the child is released.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/driver_state.h"
+#include "driver/settings.h"
+#include "exec/debug_print.h"
+#include "exec/job.h"
+#include "exec/job_internal.h"
+#include "exec/process.h"
+#include "graph/file.h"
+#include "output/messages.h"
+#include "output/output.h"
+#include "update/update.h"
+#include "vars/variable.h"
+
+namespace {
+
+bool delete_on_error() {
+  if (jobs.delete_on_error < 0) {
+    file *f = file_lookup(".DELETE_ON_ERROR");
+    jobs.delete_on_error = f && f->is_target ? 1 : 0;
+  }
+  return jobs.delete_on_error == 1;
+}
+
+child *find_child(const process *p) {
+  for (child *c = jobs.child_chain; c; c = c->next)
+    if (c->process == p) return c;
+  return nullptr;
+}
+
+void unlink_child(child *c) {
+  for (child **at = &jobs.child_chain; *at; at = &(*at)->next) {
+    if (*at != c) continue;
+    *at = c->next;
+    --jobs.jobs_running;
+    return;
+  }
+}
+
+void clean_up_batch_file(child *c) {
+  if (!c->batch_file) return;
+  exec_debug(debug_jobs, "Cleaning up temp batch file %s\n", c->batch_file);
+  if (remove(c->batch_file) != 0)
+    exec_debug(debug_jobs, "Cleaning up temp batch file %s failed (%d)\n",
+               c->batch_file, errno);
+  free(c->batch_file);
+  c->batch_file = nullptr;
+}
+
+// One wait; null when nothing ended (or nothing runs).
+process *wait_for_process(bool block) {
+  process_wait_outcome outcome;
+  process *p = process_wait_next(block, &outcome);
+  if (outcome == wait_failed) fatal_with_errno(process_wait_call_name());
+  if (!p) return nullptr;
+  if (process_last_error(p) != 0) {
+    int code = process_exit_status(p);
+    fprintf(stderr, "make (e=%d): %s\n", code, process_error_text(code));
+  }
+  return p;
+}
+
+// The child's command ended well (or its failure is ignored): true when
+// its next command now runs.
+bool continue_child(child *c) {
+  if (interrupt_in_progress) {
+    c->file->update_result = result_failed;
+  } else if (start_next_line(c) == line_started) {
+    return true;
+  }
+  if (c->file->update_result != result_success) remove_child_targets(c);
+  return false;
+}
+
+// The recipe of the child is over: the engine hears of it, the child goes.
+void retire_child(child *c) {
+  if (!interrupt_in_progress) finish_target(c->file);
+  exec_debug(debug_jobs, "Removing child %p PID %ld%s from chain.\n",
+             static_cast<void *>(c), process_id(c->process),
+             c->remote ? " (remote)" : "");
+  unlink_child(c);
+  release_child(c);
+}
+
+}  // namespace
+
+void collect_children(bool block, bool error_flag) {
+  while (jobs.jobs_running > 0) {
+    if (block && error_flag) {
+      fflush(stdout);
+      if (!jobs.waiting_notice_printed) {
+        error(nullptr, "*** Waiting for unfinished jobs....");
+        jobs.waiting_notice_printed = true;
+      }
+    }
+    if (settings.debug_level & debug_jobs)
+      for (child *c = jobs.child_chain; c; c = c->next)
+        exec_debug(debug_jobs, "Live child %p (%s) PID %ld %s\n",
+                   static_cast<void *>(c), c->file->name,
+                   process_id(c->process), c->remote ? " (remote)" : "");
+    remember_main_thread();
+
+    process *p = wait_for_process(block);
+    if (!p) return;
+    process_status status = process_get_status(p);
+    child *c = find_child(p);
+    if (!c) {  // not one of the recipes' processes
+      process_release(p);
+      continue;
+    }
+    c->process = nullptr;
+    bool failed = status.signal != 0 || status.exit_code != 0;
+    exec_debug(debug_jobs, "Reaping %s child %p PID %ld %s\n",
+               failed ? "losing" : "winning", static_cast<void *>(c),
+               process_id(p), c->remote ? " (remote)" : "");
+    process_release(p);
+    clean_up_batch_file(c);
+
+    bool fatal_failure = false;
+    if (failed && (c->ignore_errors || settings.ignore_all_errors)) {
+      report_child_failure(c, status.exit_code, status.signal,
+                           status.core_dumped, true);
+      failed = false;
+    }
+    if (failed) {
+      if (!c->dont_care)
+        report_child_failure(c, status.exit_code, status.signal,
+                             status.core_dumped, false);
+      c->file->update_result = result_failed;
+      if (status.signal != 0 || delete_on_error() || interrupt_in_progress)
+        remove_child_targets(c);
+      fatal_failure = !c->dont_care;
+    } else if (continue_child(c)) {
+      continue;  // its next command runs: wait again as asked
+    }
+    retire_child(c);
+    if (fatal_failure && !error_flag && !settings.keep_going &&
+        !interrupt_in_progress)
+      finish_and_exit(2);
+    block = false;
+  }
+}
+
+void release_child(child *c) {
+  if (jobs.tokens_held == 0)
+    fatal(nullptr, "INTERNAL: Freeing child %p (%s) but no tokens left!",
+          static_cast<void *>(c), c->file->name);
+  if (settings.job_slots == 0 && token_hooks.in_use && token_hooks.in_use() &&
+      jobs.tokens_held > 1) {
+    if (!token_hooks.release()) {
+      int reason = errno;
+      fatal(nullptr, "release jobserver semaphore: (Error %ld: %s)",
+            static_cast<long>(reason), process_error_text(reason));
+    }
+    exec_debug(debug_jobs, "Released token for child %p (%s).\n",
+               static_cast<void *>(c), c->file->name);
+  }
+  --jobs.tokens_held;
+  // The interrupt handler may have stopped the main thread anywhere; the
+  // records stay as they are until the program ends.
+  if (interrupt_in_progress) return;
+  for (unsigned i = 0; i < c->line_count; ++i) free(c->expanded_lines[i]);
+  free(c->expanded_lines);
+  if (c->environment) free_child_environment(c->environment);
+  free(c);
+}
+
+void wait_for_running_jobs() {
+  while (jobs.jobs_running > 0) collect_children(true, true);
+}

@@ -1,0 +1,159 @@
+// Creating a job: the child record, the recipe's lines expanded for the
+// target, a job slot (or a token from the shared pool), and the start of
+// its first line, or a place on the deferred stack when the load or the
+// process table says wait.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/settings.h"
+#include "exec/debug_print.h"
+#include "exec/job.h"
+#include "exec/job_internal.h"
+#include "exec/process.h"
+#include "graph/file.h"
+#include "output/messages.h"
+#include "output/output.h"
+#include "support/memory.h"
+#include "update/update.h"
+#include "vars/expand.h"
+
+job_control_state jobs;
+job_token_hooks token_hooks;
+volatile sig_atomic_t interrupt_in_progress = 0;
+
+namespace {
+
+bool token_pool_in_use() {
+  return settings.job_slots == 0 && token_hooks.in_use && token_hooks.in_use();
+}
+
+// Waits until the child may take a job slot: with N local slots, until
+// fewer than N jobs run; with the shared pool, until this invocation's own
+// implicit slot is free or a token was obtained; unlimited: at once.
+void wait_for_job_slot(child *c) {
+  if (settings.job_slots > 0) {
+    while (jobs.jobs_running >= settings.job_slots) collect_children(true, false);
+    return;
+  }
+  if (!token_pool_in_use()) return;
+  while (true) {
+    exec_debug(debug_jobs, "Need a job token; we %shave children\n",
+               jobs.jobs_running ? "" : "don't ");
+    if (jobs.tokens_held == 0) return;
+    collect_children(false, false);
+    start_deferred_jobs();
+    if (jobs.tokens_held == 0) return;
+    if (jobs.jobs_running == 0)
+      fatal(nullptr, "INTERNAL: no children as we go to sleep on read");
+    int got = token_hooks.wait_token_or_child();
+    if (got < 0) {
+      int reason = errno;
+      fatal(nullptr, "semaphore or child process wait: (Error %ld: %s)",
+            static_cast<long>(reason), process_error_text(reason));
+    }
+    if (got == 1) {
+      exec_debug(debug_jobs, "Obtained token for child %p (%s).\n",
+                 static_cast<void *>(c), c->file->name);
+      return;
+    }
+  }
+}
+
+// The --trace line: why the target is remade.
+void trace_reason(file *f) {
+  char *changed = expand_to_new("$?", f);
+  const commands *recipe = f->recipe;
+  char where[64 + 4096];
+  if (recipe->location.file_name)
+    snprintf(where, sizeof where, "%s:%lu", recipe->location.file_name,
+             recipe->location.line_number);
+  else
+    snprintf(where, sizeof where, "<builtin>");
+  if (*changed)
+    message(false, "%s: update target '%s' due to: %s", where, f->name, changed);
+  else
+    message(false, "%s: target '%s' does not exist", where, f->name);
+  free(changed);
+}
+
+child *new_child(file *f) {
+  auto *c = static_cast<child *>(xcalloc(sizeof(child)));
+  c->file = f;
+  c->dont_care = f->dontcare;
+  const commands *recipe = f->recipe;
+  c->line_count = recipe->line_count;
+  c->expanded_lines =
+      static_cast<char **>(xcalloc((c->line_count + 1) * sizeof(char *)));
+  for (unsigned i = 0; i < c->line_count; ++i)
+    c->expanded_lines[i] = expand_to_new(recipe->lines[i], f);
+  return c;
+}
+
+}  // namespace
+
+void start_file_job(file *f) {
+  start_deferred_jobs();
+  collect_children(false, false);
+  split_recipe(f->recipe);
+  file_set_command_state(f, state_running);
+
+  child *c = new_child(f);
+  current_output = c->output;
+  wait_for_job_slot(c);
+  ++jobs.tokens_held;
+  if (settings.trace) trace_reason(f);
+  try_start_job(c);
+
+  // One slot, or .NOTPARALLEL: this recipe ends before anything else starts.
+  if (settings.job_slots == 1 || files.not_parallel) {
+    while (f->command_state == state_running) {
+      if (jobs.jobs_running == 0) {
+        start_deferred_jobs();
+        if (jobs.jobs_running == 0) break;
+      }
+      collect_children(true, false);
+    }
+  }
+  current_output = nullptr;
+}
+
+bool try_start_job(child *c) {
+  c->remote = 0;
+  bool busy = jobs.jobs_running > 0 && load_is_too_high();
+  if (busy || process_table_count() >= process_table_limit) {
+    file_set_command_state(c->file, state_running);
+    c->next = jobs.deferred_jobs;
+    jobs.deferred_jobs = c;
+    return false;
+  }
+  if (start_next_line(c) == line_started) {
+    c->next = jobs.child_chain;
+    jobs.child_chain = c;
+    ++jobs.jobs_running;
+    exec_debug(debug_jobs, "Putting child %p (%s) PID %ld%s on the chain.\n",
+               static_cast<void *>(c), c->file->name, process_id(c->process),
+               c->remote ? " (remote)" : "");
+    return true;
+  }
+  finish_target(c->file);
+  release_child(c);
+  return true;
+}
+
+void start_deferred_jobs() {
+  while (jobs.deferred_jobs && !interrupt_in_progress) {
+    collect_children(false, false);
+    child *c = jobs.deferred_jobs;
+    if (!c) break;
+    jobs.deferred_jobs = c->next;
+    c->next = nullptr;
+    if (!try_start_job(c)) break;
+  }
+}
+
+void job_control_setup() {
+  jobs = job_control_state{};
+  interrupt_in_progress = 0;
+  graph_hooks.set_automatic_variables = set_automatic_variables;
+}

@@ -1,0 +1,71 @@
+// Interrupts on Windows: the console calls its control handler on a thread
+// of its own, so the handler first suspends the main thread and then runs
+// the common interrupt path, which never returns.
+#include <windows.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "driver/settings.h"
+#include "exec/debug_print.h"
+#include "exec/job.h"
+#include "exec/job_internal.h"
+#include "exec/process.h"
+
+namespace {
+
+HANDLE main_thread = nullptr;
+
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      interrupt_handler(SIGINT);
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      interrupt_handler(SIGTERM);
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void remember_main_thread() {
+  if (main_thread) return;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(),
+                       GetCurrentProcess(), &main_thread, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    DWORD reason = GetLastError();
+    main_thread = nullptr;
+    fprintf(stderr, "Determine main thread ID (Error %ld: %s)\n",
+            static_cast<long>(reason), process_error_text(static_cast<int>(reason)));
+    return;
+  }
+  exec_debug(debug_verbose, "Main thread handle = %p\n",
+             static_cast<void *>(main_thread));
+}
+
+void host_interrupt_begin() {
+  if (!main_thread) return;
+  DWORD count = SuspendThread(main_thread);
+  if (count != 0)
+    fprintf(stderr, "SuspendThread: suspend count = %ld\n",
+            static_cast<long>(count));
+}
+
+void forward_interrupt_to_children(int signal_number) {
+  // Every process of the console receives Ctrl-C itself; only a
+  // termination request has to be passed on.
+  if (signal_number == SIGTERM) process_terminate_all(SIGTERM);
+}
+
+std::string signal_description(int signal_number) {
+  return signal_table_description(signal_number);
+}

@@ -1,0 +1,20 @@
+// The host's file services that modification times and touching need:
+// file_time_posix.cc and file_time_windows.cc carry them out.
+#pragma once
+#include <cstdint>
+
+enum file_time_outcome {
+  file_time_found,    // *seconds and *nanoseconds are set
+  file_time_missing,  // the file, or a directory of its path, is missing
+  file_time_failed,   // it could not be examined (errno says why)
+};
+
+// The modification time of `name`, retrying while interrupted.
+file_time_outcome read_file_time(const char *name, int64_t *seconds,
+                                 long *nanoseconds);
+
+// Touches `name` by rewriting its first byte (or truncating it when it is
+// empty), creating it when missing.  Null on success, else the name of the
+// step that failed ("open", "fstat", "read", "lseek", "write") with errno
+// set.
+const char *rewrite_first_byte(const char *name);

@@ -1,0 +1,50 @@
+// File times and touching with the C runtime of Windows: times have whole
+// seconds there.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "update/file_time.h"
+
+file_time_outcome read_file_time(const char *name, int64_t *seconds,
+                                 long *nanoseconds) {
+  struct _stat64 st;
+  if (_stat64(name, &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? file_time_missing
+                                               : file_time_failed;
+  *seconds = static_cast<int64_t>(st.st_mtime);
+  *nanoseconds = 0;
+  return file_time_found;
+}
+
+namespace {
+
+const char *fail(int fd, const char *step) {
+  int saved = errno;
+  _close(fd);
+  errno = saved;
+  return step;
+}
+
+}  // namespace
+
+const char *rewrite_first_byte(const char *name) {
+  int fd = _open(name, _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return "open";
+  struct _stat64 st;
+  if (_fstat64(fd, &st) != 0) return fail(fd, "fstat");
+  char byte = 0;
+  if (_read(fd, &byte, 1) < 0) return fail(fd, "read");
+  if (_lseeki64(fd, 0, SEEK_SET) < 0) return fail(fd, "lseek");
+  if (_write(fd, &byte, 1) < 0) return fail(fd, "write");
+  if (st.st_size == 0) {
+    _close(fd);
+    fd = _open(name, _O_RDWR | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return "open";
+  }
+  _close(fd);
+  return nullptr;
+}

@@ -1,0 +1,36 @@
+// Pieces shared by the files of the update engine.
+#pragma once
+#include <string>
+
+#include "driver/settings.h"
+#include "output/messages.h"
+#include "update/update.h"
+
+// A debug trace line, shown when one of `bits` is in the debug level:
+// `depth` spaces, then the formatted text, on standard output, flushed.
+void update_debug(int bits, unsigned depth, const char *format, ...)
+    ZUV_PRINTF(3, 4);
+
+// True when some record of f's double-colon chain (or f alone) has its
+// recipe or its prerequisites' recipes running.
+bool chain_is_running(file *f);
+
+// Implicit rule search for a file without a recipe, once per file, then
+// .DEFAULT's recipe for a non-target that still has none.  `default_text`
+// is the debug line naming the fallback ("Using default recipe for '%s'.\n"
+// or the "commands" form).
+void find_recipe(file *f, unsigned depth, const char *default_text);
+
+// The settings that goal updating turns off while it remakes makefiles.
+struct pretend_switches {
+  int question;
+  int touch;
+  int just_print;
+};
+pretend_switches save_pretend_switches();
+void restore_pretend_switches(const pretend_switches &saved);
+
+// Splits "archive(member)" (both parts non-empty) into its two names;
+// false for any other name.
+bool split_archive_member(const char *name, std::string *archive,
+                          std::string *member);

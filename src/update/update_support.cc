@@ -1,0 +1,66 @@
+// State, hooks and small helpers of the update engine.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "update/update_internal.h"
+
+update_engine_state update_engine;
+update_hooks engine_hooks;
+
+void update_debug(int bits, unsigned depth, const char *format, ...) {
+  if (!(settings.debug_level & bits)) return;
+  for (unsigned i = 0; i < depth; ++i) putchar(' ');
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  fflush(stdout);
+}
+
+bool chain_is_running(file *f) {
+  for (file *r = chain_head(f); r; r = r->chain_next)
+    if (r->command_state == state_running ||
+        r->command_state == state_deps_running)
+      return true;
+  return false;
+}
+
+void find_recipe(file *f, unsigned depth, const char *default_text) {
+  if (!f->phony && !f->recipe && !f->implicit_searched) {
+    bool found = engine_hooks.implicit_rule_search &&
+                 engine_hooks.implicit_rule_search(f, depth + 1);
+    update_debug(debug_implicit, depth + 1,
+                 found ? "Found an implicit rule for '%s'.\n"
+                       : "No implicit rule found for '%s'.\n",
+                 f->name);
+    f->implicit_searched = 1;
+  }
+  file *fallback = files.default_file;
+  if (!f->recipe && !f->is_target && fallback && fallback->recipe) {
+    update_debug(debug_implicit, depth + 1, default_text, f->name);
+    f->recipe = fallback->recipe;
+  }
+}
+
+pretend_switches save_pretend_switches() {
+  return {settings.question, settings.touch, settings.just_print};
+}
+
+void restore_pretend_switches(const pretend_switches &saved) {
+  settings.question = saved.question;
+  settings.touch = saved.touch;
+  settings.just_print = saved.just_print;
+}
+
+bool split_archive_member(const char *name, std::string *archive,
+                          std::string *member) {
+  size_t length = strlen(name);
+  const char *open = strchr(name, '(');
+  if (!open || open == name || name[length - 1] != ')' ||
+      open + 1 >= name + length - 1)
+    return false;
+  if (archive) archive->assign(name, static_cast<size_t>(open - name));
+  if (member) member->assign(open + 1, name + length - 1);
+  return true;
+}
