@@ -6,6 +6,7 @@
 #include "driver/driver_state.h"
 #include "driver/dump_data_base.h"
 #include "driver/settings.h"
+#include "exec/job.h"
 #include "graph/file.h"
 #include "driver/stdin_makefile.h"
 #include "output/output.h"
@@ -17,6 +18,7 @@ void finish_and_exit(int status) {
   if (!driver.exiting) {
     driver.exiting = true;
     if (settings.version) show_version();
+    wait_for_running_jobs();
     // A stop while reading must not leave the copy of standard input behind.
     remove_stdin_makefile(false);
     remove_intermediate_files(0);

@@ -13,12 +13,15 @@
 #include "driver/stdin_makefile.h"
 #include "driver/switches.h"
 #include "exec/command_line.h"
+#include "exec/command_line.h"
+#include "exec/job.h"
 #include "graph/file.h"
 #include "graph/goals.h"
 #include "output/messages.h"
 #include "output/output.h"
 #include "read/read_makefiles.h"
 #include "support/char_class.h"
+#include "update/update.h"
 #include "support/host/host.h"
 #include "support/strcache.h"
 #include "support/text.h"
@@ -40,6 +43,7 @@ startup_state start;
 void prepare_process(int argc, char **argv) {
   host_install_crash_handler();
   fill_char_class_table();
+  install_interrupt_handlers();
   output_setup();
   static char empty[] = "";
   start.first_argument = argc > 0 && argv[0] ? argv[0] : empty;
@@ -131,15 +135,12 @@ bool any_makefile_read() {
   return false;
 }
 
-// With no rules known, a goal is up to date when the file exists and cannot
-// be made otherwise.
-void update_goals_without_rules(prereq_link *goals) {
-  for (prereq_link *link = goals; link; link = link->next) {
-    const char *goal = prereq_name(link);
-    if (!host_file_exists(goal))
-      fatal(nullptr, "No rule to make target '%s'", goal);
-    message(true, "Nothing to be done for '%s'.", goal);
-  }
+// The exit status for the combined result of updating the goals;
+// `status` is what the earlier phases left.
+int exit_status_of(update_result result, int status) {
+  if (result == result_question) return 1;
+  if (result == result_failed) return 2;
+  return status;
 }
 
 }  // namespace
@@ -151,6 +152,7 @@ int run_make(int argc, char **argv, char **environment) {
   file_database_setup();
   function_table_setup();
   exec_setup();
+  job_control_setup();
   read_starting_directory();
   define_startup_variables();
   import_environment(environment);
@@ -172,6 +174,7 @@ int run_make(int argc, char **argv, char **environment) {
   define_variable("MAKE", "$(MAKE_COMMAND)", origin_default, true);
   define_command_line_variables_text();
   change_directories();
+  find_default_shell();
   if (!settings.silent &&
       (settings.directories.count > 0 || driver.make_level > 0))
     settings.print_directory = 1;
@@ -182,13 +185,14 @@ int run_make(int argc, char **argv, char **environment) {
                   false);
   build_include_path(&settings.include_dirs);
   if (const char *copy = copy_stdin_makefile()) enter_finished_file(copy);
-  define_builtin_variables(host().default_shell);
+  define_builtin_variables(shell_settings.default_shell);
   build_makeflags(false, false)->export_state = export_always;
   enter_default_file();
   define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
   evaluate_command_line_texts();
   define_eval_flags();
   read_all_makefiles(&settings.makefiles);
+  if (shell_settings.shell_not_found) find_default_shell();
   redecode_switches_after_reading();
   build_makeflags(true, false);
   complete_file_database();
@@ -196,8 +200,14 @@ int run_make(int argc, char **argv, char **environment) {
   if (driver.restart_count == 0) mark_new_files(&settings.new_files);
   remove_stdin_makefile(true);
 
+  update_engine.always_make_effective = settings.always_make;
   prereq_link *goals =
       choose_goal_list(start.command_line_goals, any_makefile_read());
-  update_goals_without_rules(goals);
-  finish_and_exit(0);
+  if (settings.debug_level & debug_basic) {
+    printf("Updating goal targets....\n");
+    fflush(stdout);
+  }
+  int status = exit_status_of(update_goals(goals), 0);
+  warn_if_clock_skew();
+  finish_and_exit(status);
 }

@@ -104,8 +104,10 @@ void wait_for_running_jobs();
 void install_interrupt_handlers();
 // The interrupt path: stops the running children, deletes their half-made
 // targets (unless precious), removes intermediate files and the copy of a
-// makefile read from standard input, and exits with status 130.
-[[noreturn]] void interrupt_handler(int signal_number);
+// makefile read from standard input, and exits with status 130.  Returns
+// only when job control is in the middle of changing its list of children;
+// the path then runs as soon as that change is complete.
+void interrupt_handler(int signal_number);
 
 // ---- Pieces with their own tests -------------------------------------------------
 

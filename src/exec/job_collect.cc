@@ -87,6 +87,38 @@ void retire_child(child *c) {
   release_child(c);
 }
 
+// What became of a child whose process ended.
+enum reaped_outcome {
+  reaped_next_command,  // its next command runs
+  reaped_done,          // its recipe is over
+  reaped_fatal,         // its recipe failed: the program stops without -k
+};
+
+// The process of `c` ended with `status`: report, go on or retire it.
+reaped_outcome handle_ended_child(child *c, const process_status &status) {
+  bool failed = status.signal != 0 || status.exit_code != 0;
+  clean_up_batch_file(c);
+  if (failed && (c->ignore_errors || settings.ignore_all_errors)) {
+    report_child_failure(c, status.exit_code, status.signal,
+                         status.core_dumped, true);
+    failed = false;
+  }
+  if (!failed) {
+    if (continue_child(c)) return reaped_next_command;
+    retire_child(c);
+    return reaped_done;
+  }
+  if (!c->dont_care)
+    report_child_failure(c, status.exit_code, status.signal,
+                         status.core_dumped, false);
+  c->file->update_result = result_failed;
+  if (status.signal != 0 || delete_on_error() || interrupt_in_progress)
+    remove_child_targets(c);
+  bool counts = !c->dont_care;
+  retire_child(c);
+  return counts ? reaped_fatal : reaped_done;
+}
+
 }  // namespace
 
 void collect_children(bool block, bool error_flag) {
@@ -107,39 +139,21 @@ void collect_children(bool block, bool error_flag) {
 
     process *p = wait_for_process(block);
     if (!p) return;
+    hold_interrupts();
     process_status status = process_get_status(p);
     child *c = find_child(p);
-    if (!c) {  // not one of the recipes' processes
-      process_release(p);
-      continue;
+    if (c) {
+      c->process = nullptr;
+      exec_debug(debug_jobs, "Reaping %s child %p PID %ld %s\n",
+                 status.signal || status.exit_code ? "losing" : "winning",
+                 static_cast<void *>(c), process_id(p),
+                 c->remote ? " (remote)" : "");
     }
-    c->process = nullptr;
-    bool failed = status.signal != 0 || status.exit_code != 0;
-    exec_debug(debug_jobs, "Reaping %s child %p PID %ld %s\n",
-               failed ? "losing" : "winning", static_cast<void *>(c),
-               process_id(p), c->remote ? " (remote)" : "");
     process_release(p);
-    clean_up_batch_file(c);
-
-    bool fatal_failure = false;
-    if (failed && (c->ignore_errors || settings.ignore_all_errors)) {
-      report_child_failure(c, status.exit_code, status.signal,
-                           status.core_dumped, true);
-      failed = false;
-    }
-    if (failed) {
-      if (!c->dont_care)
-        report_child_failure(c, status.exit_code, status.signal,
-                             status.core_dumped, false);
-      c->file->update_result = result_failed;
-      if (status.signal != 0 || delete_on_error() || interrupt_in_progress)
-        remove_child_targets(c);
-      fatal_failure = !c->dont_care;
-    } else if (continue_child(c)) {
-      continue;  // its next command runs: wait again as asked
-    }
-    retire_child(c);
-    if (fatal_failure && !error_flag && !settings.keep_going &&
+    reaped_outcome outcome = c ? handle_ended_child(c, status) : reaped_done;
+    release_interrupts();
+    if (!c || outcome == reaped_next_command) continue;  // wait again as asked
+    if (outcome == reaped_fatal && !error_flag && !settings.keep_going &&
         !interrupt_in_progress)
       finish_and_exit(2);
     block = false;
@@ -171,5 +185,7 @@ void release_child(child *c) {
 }
 
 void wait_for_running_jobs() {
+  // The program may be ending from a fatal error inside a hold.
+  drop_interrupt_holds();
   while (jobs.jobs_running > 0) collect_children(true, true);
 }

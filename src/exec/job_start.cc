@@ -127,6 +127,9 @@ bool try_start_job(child *c) {
     jobs.deferred_jobs = c;
     return false;
   }
+  // Between the start of its process and its place on the chain, an
+  // interrupt would not find the child.
+  hold_interrupts();
   if (start_next_line(c) == line_started) {
     c->next = jobs.child_chain;
     jobs.child_chain = c;
@@ -134,10 +137,11 @@ bool try_start_job(child *c) {
     exec_debug(debug_jobs, "Putting child %p (%s) PID %ld%s on the chain.\n",
                static_cast<void *>(c), c->file->name, process_id(c->process),
                c->remote ? " (remote)" : "");
-    return true;
+  } else {
+    finish_target(c->file);
+    release_child(c);
   }
-  finish_target(c->file);
-  release_child(c);
+  release_interrupts();
   return true;
 }
 

@@ -23,7 +23,8 @@ void install_one(int signal_number) {
     return;  // ignored when we were started (a background job): keep it so
   struct sigaction action = {};
   action.sa_handler = on_interrupt;
-  // The handler never returns; a second signal waits until the end.
+  // A second signal waits until the handler is done (it ends the program,
+  // or returns when the interrupt is held for a moment).
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGTERM);
@@ -40,6 +41,8 @@ void install_interrupt_handlers() {
 void remember_main_thread() {}
 
 void host_interrupt_begin() {}
+
+void host_interrupt_end() {}
 
 void forward_interrupt_to_children(int signal_number) {
   // A terminal's interrupt reaches the children already; one sent to

@@ -15,17 +15,27 @@
 
 namespace {
 
-HANDLE main_thread = nullptr;
+struct main_thread_state {
+  HANDLE handle = nullptr;
+  DWORD id = 0;
+  bool suspended = false;
+};
 
+main_thread_state main_thread;
+
+// Runs on a thread of the console's; returns only when the interrupt is
+// held for a moment (the main thread then acts on it).
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       interrupt_handler(SIGINT);
+      return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       interrupt_handler(SIGTERM);
+      return TRUE;
     default:
       return FALSE;
   }
@@ -34,30 +44,41 @@ BOOL WINAPI on_console_event(DWORD event) {
 }  // namespace
 
 void install_interrupt_handlers() {
+  remember_main_thread();
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 void remember_main_thread() {
-  if (main_thread) return;
+  if (main_thread.handle) return;
+  main_thread.id = GetCurrentThreadId();
   if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(),
-                       GetCurrentProcess(), &main_thread, 0, FALSE,
+                       GetCurrentProcess(), &main_thread.handle, 0, FALSE,
                        DUPLICATE_SAME_ACCESS)) {
     DWORD reason = GetLastError();
-    main_thread = nullptr;
+    main_thread.handle = nullptr;
     fprintf(stderr, "Determine main thread ID (Error %ld: %s)\n",
             static_cast<long>(reason), process_error_text(static_cast<int>(reason)));
     return;
   }
   exec_debug(debug_verbose, "Main thread handle = %p\n",
-             static_cast<void *>(main_thread));
+             static_cast<void *>(main_thread.handle));
 }
 
 void host_interrupt_begin() {
-  if (!main_thread) return;
-  DWORD count = SuspendThread(main_thread);
+  // A held interrupt is acted on by the main thread itself.
+  if (!main_thread.handle || GetCurrentThreadId() == main_thread.id) return;
+  DWORD count = SuspendThread(main_thread.handle);
+  if (count == static_cast<DWORD>(-1)) return;
+  main_thread.suspended = true;
   if (count != 0)
     fprintf(stderr, "SuspendThread: suspend count = %ld\n",
             static_cast<long>(count));
+}
+
+void host_interrupt_end() {
+  if (!main_thread.suspended) return;
+  main_thread.suspended = false;
+  ResumeThread(main_thread.handle);
 }
 
 void forward_interrupt_to_children(int signal_number) {

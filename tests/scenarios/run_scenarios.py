@@ -551,7 +551,7 @@ def check_step(current, box, status, out, err, before, timeout):
             ok = text == actual
         if not ok:
             problems += show_difference(label, text, actual, regex)
-    if SANITIZER_REPORT.search(err) and "stderr" not in current.outputs:
+    if SANITIZER_REPORT.search(err):
         problems.append("  sanitizer report on stderr")
     for keyword, names in current.path_checks:
         for name in names:

@@ -37,6 +37,7 @@ class update_test : public reader_test {
   }
   void TearDown() override {
     settings = saved_settings;
+    update_engine = update_engine_state{};
     engine_hooks = update_hooks{};
     reader_test::TearDown();
   }
@@ -324,10 +325,6 @@ TEST_F(update_test, decisions_explained_by_the_debug_lines) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // While the makefiles themselves are updated they are really remade under
 // -n, unless they were named as goals; -n is in force again afterwards.
 TEST_F(update_test, makefiles_are_remade_even_under_just_print) {
@@ -354,7 +351,6 @@ TEST_F(update_test, makefiles_are_remade_even_under_just_print) {
     EXPECT_EQ(stat("inc.mk", &st) == 0, c.remade);
     EXPECT_EQ(settings.just_print, 1);
   }
-  update_engine.updating_makefiles = false;
 }
 
 }  // namespace
