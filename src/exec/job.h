@@ -33,6 +33,7 @@ struct child {
   unsigned line_index;     // next entry of expanded_lines to take
   struct output *output;   // buffered output under -O (none yet)
   struct process *process; // the running process
+  long pid;                // id of the last process started, for debug lines
   unsigned line_flags;     // flags of the current line (recipe_line_flags)
   unsigned remote : 1;          // never set: no remote execution
   unsigned ignore_errors : 1;   // the current line's failure is ignored

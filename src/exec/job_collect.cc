@@ -81,7 +81,7 @@ bool continue_child(child *c) {
 void retire_child(child *c) {
   if (!interrupt_in_progress) finish_target(c->file);
   exec_debug(debug_jobs, "Removing child %p PID %ld%s from chain.\n",
-             static_cast<void *>(c), process_id(c->process),
+             static_cast<void *>(c), c->pid,
              c->remote ? " (remote)" : "");
   unlink_child(c);
   release_child(c);

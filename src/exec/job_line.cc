@@ -111,6 +111,7 @@ bool run_command(child *c, char **argv) {
     fprintf(stderr, "\nCounted %d args in failed launch\n", count);
     return false;
   }
+  c->pid = process_id(c->process);
   ++jobs.recent_job_starts;
   file_set_command_state(c->file, state_running);
   return true;
