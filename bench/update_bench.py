@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Measures the update engine on generated projects, side by side with ninja
+and with a minimal spawn loop as the floor.
+
+For each size N it generates N targets, each made from its own source by a
+trivial recipe ("touch $@", which runs directly without a shell), and
+measures:
+  (a) a no-op run when everything is up to date (zuvmake vs ninja);
+  (b) a full run of the N recipes with -j1 and -j2 (zuvmake vs ninja vs the
+      spawn floor: a small C program that starts "touch" N times);
+  (c) the peak memory of the no-op run, per target.
+
+Usage: bench/update_bench.py [--program build/release/zuvmake] [N ...]
+"""
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+FLOOR_SOURCE = r'''
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+extern char **environ;
+/* Starts "touch out/tI" for I in [0, n) with at most `jobs` at once. */
+int main(int argc, char **argv) {
+  int n = atoi(argv[1]), jobs = atoi(argv[2]), running = 0;
+  char name[64];
+  for (int i = 0; i < n; ++i) {
+    if (running == jobs) { wait(NULL); --running; }
+    snprintf(name, sizeof name, "out/t%d", i);
+    char *args[] = {"touch", name, NULL};
+    pid_t pid;
+    if (posix_spawnp(&pid, "touch", NULL, NULL, args, environ) != 0) return 1;
+    ++running;
+  }
+  while (running-- > 0) wait(NULL);
+  return 0;
+}
+'''
+
+MAXRSS_SOURCE = r'''
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+/* Runs argv[1..] and prints its peak resident size in KB.  A small launcher
+   keeps its own size out of the figure (the peak survives exec). */
+int main(int argc, char **argv) {
+  (void)argc;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execvp(argv[1], argv + 1);
+    _exit(127);
+  }
+  int status;
+  struct rusage usage;
+  wait4(pid, &status, 0, &usage);
+  printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+'''
+
+
+def generate(directory, n):
+    os.makedirs(os.path.join(directory, 'src'))
+    os.makedirs(os.path.join(directory, 'out'))
+    for i in range(n):
+        open(os.path.join(directory, 'src', 's%d' % i), 'w').close()
+    with open(os.path.join(directory, 'Makefile'), 'w') as m:
+        m.write('all:' + ''.join(' out/t%d' % i for i in range(n)) + '\n')
+        for i in range(n):
+            m.write('out/t%d: src/s%d\n\ttouch $@\n' % (i, i))
+    with open(os.path.join(directory, 'build.ninja'), 'w') as b:
+        b.write('rule touch\n  command = touch $out\n')
+        for i in range(n):
+            b.write('build out/t%d: touch src/s%d\n' % (i, i))
+        b.write('default' + ''.join(' out/t%d' % i for i in range(n)) + '\n')
+
+
+def timed(command, cwd):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    elapsed = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return elapsed, after.ru_maxrss
+
+
+def clean_outputs(directory):
+    shutil.rmtree(os.path.join(directory, 'out'))
+    os.makedirs(os.path.join(directory, 'out'))
+    ninja_log = os.path.join(directory, '.ninja_log')
+    if os.path.exists(ninja_log):
+        os.remove(ninja_log)
+
+
+def best_of(runs, action):
+    return min(action() for _ in range(runs))
+
+
+def measure(program, floor, n, runs):
+    directory = tempfile.mkdtemp(prefix='zuvbench-')
+    try:
+        generate(directory, n)
+        rows = []
+        for jobs in (1, 2):
+            def full(command):
+                def once():
+                    clean_outputs(directory)
+                    return timed(command, directory)[0]
+                return best_of(runs, once)
+            make_time = full([program, '-s', '-j%d' % jobs])
+            ninja_time = full(['ninja', '-j%d' % jobs])
+            floor_time = full([floor, str(n), str(jobs)])
+            rows.append(('full -j%d' % jobs, make_time, ninja_time, floor_time))
+        # Everything is now up to date (the last full run was the floor's,
+        # so bring both tools up to date once before timing no-op runs).
+        clean_outputs(directory)
+        subprocess.run([program, '-s'], cwd=directory, check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run(['ninja'], cwd=directory, check=True,
+                       stdout=subprocess.DEVNULL)
+        noop_make = best_of(runs, lambda: timed([program, '-s'], directory)[0])
+        noop_ninja = best_of(runs, lambda: timed(['ninja'], directory)[0])
+        peak_kb = memory_of([program, '-s'], directory)
+        rows.append(('no-op', noop_make, noop_ninja, None))
+        return rows, peak_kb
+    finally:
+        shutil.rmtree(directory)
+
+
+def memory_of(command, cwd):
+    out = subprocess.run([TOOLS['maxrss']] + command, cwd=cwd,
+                         capture_output=True, text=True, check=True)
+    return int(out.stdout.strip())
+
+
+TOOLS = {}
+
+
+def build_tool(directory, name, source_text):
+    path = os.path.join(directory, name)
+    with open(path + '.c', 'w') as f:
+        f.write(source_text)
+    subprocess.run(['cc', '-O2', '-o', path, path + '.c'], check=True)
+    TOOLS[name] = path
+    return path
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--program', default='build/release/zuvmake')
+    parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('sizes', nargs='*', type=int, default=[1000, 10000])
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    if shutil.which('ninja') is None:
+        sys.exit('ninja is not installed (Debian package ninja-build)')
+    with tempfile.TemporaryDirectory() as tools:
+        floor = build_tool(tools, 'spawn_floor', FLOOR_SOURCE)
+        build_tool(tools, 'maxrss', MAXRSS_SOURCE)
+        print('%-10s %8s %10s %10s %10s %12s' %
+              ('N / run', 'zuvmake', 'ninja', 'floor', 'vs ninja', 'vs floor'))
+        peaks = []
+        for n in args.sizes:
+            rows, peak_kb = measure(program, floor, n, args.runs)
+            peaks.append((n, peak_kb))
+            for name, make_time, ninja_time, floor_time in rows:
+                print('%-10s %7.3fs %9.3fs %10s %9.2fx %12s' % (
+                    '%d %s' % (n, name), make_time, ninja_time,
+                    '%.3fs' % floor_time if floor_time else '-',
+                    make_time / ninja_time,
+                    '%.2fx' % (make_time / floor_time) if floor_time else '-'))
+            print('%-10s peak memory of the no-op run: %d KB' % ('%d' % n, peak_kb))
+        # The fixed start-up cost cancels out between the sizes.
+        for (n1, k1), (n2, k2) in zip(peaks, peaks[1:]):
+            print('memory per target between %d and %d: %.0f bytes' %
+                  (n1, n2, (k2 - k1) * 1024.0 / (n2 - n1)))
+
+
+if __name__ == '__main__':
+    main()
