@@ -43,10 +43,11 @@ void add_word(std::string *words, const std::string &word) {
 // The stem a suffix rule would have given: the name without the first
 // suffix of .SUFFIXES that ends it and is shorter than it.
 const char *suffix_stem(const char *name) {
-  file *suffixes = files.suffixes_file ? files.suffixes_file
-                                       : file_lookup(".SUFFIXES");
+  file *suffixes =
+      files.suffixes_file ? files.suffixes_file : file_lookup(".SUFFIXES");
   size_t length = strlen(name);
-  for (prereq_link *s = suffixes ? suffixes->prereqs : nullptr; s; s = s->next) {
+  for (prereq_link *s = suffixes ? suffixes->prereqs : nullptr; s;
+       s = s->next) {
     const char *suffix = prereq_name(s);
     size_t suffix_length = strlen(suffix);
     if (suffix_length < length &&
@@ -80,8 +81,8 @@ std::vector<unique_prerequisite> unique_prerequisites(const file *f) {
 
 void define_automatic(variable_set *set, const char *name,
                       const std::string &value) {
-  define_in_set(name, strlen(name), value.c_str(), origin_automatic, false,
-                set, nullptr);
+  define_in_set(name, strlen(name), value.c_str(), origin_automatic, false, set,
+                nullptr);
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ struct word_walk {
   const shell_words *set;
   bool unixy;
   std::string word;
-  char quote = 0;                 // the open quote, or 0
+  char quote = 0;  // the open quote, or 0
   bool word_has_equals = false;
-  bool seen_plain_word = false;   // a word without '=' has been seen
-  bool empty_quoted = false;      // the word holds an empty quoted string
+  bool seen_plain_word = false;  // a word without '=' has been seen
+  bool empty_quoted = false;     // the word holds an empty quoted string
 };
 
 // A blank ends the word.  False when the command needs the shell: a
@@ -203,8 +203,8 @@ char **split_command_line(char *line, char **rest, const char *shell,
   return shell_command_argv(line, rest, shell, flags, line_flags, batch_file);
 }
 
-char **build_command_argv(char *line, char **rest, file *f,
-                          unsigned line_flags, char **batch_file) {
+char **build_command_argv(char *line, char **rest, file *f, unsigned line_flags,
+                          char **batch_file) {
   // The shell's own variables are looked up quietly: an unset IFS is normal.
   int saved_warning = settings.warn_undefined_variables;
   settings.warn_undefined_variables = 0;

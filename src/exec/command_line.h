@@ -40,7 +40,7 @@ struct shell_state {
 
 extern shell_state shell_settings;
 
-// ---- Start-up ----------------------------------------------------------------
+// ---- Start-up -------------------------------------------------------------
 
 // The start state for `conventions`: default shell as the host names it,
 // shell not found, not unixy (always unixy with posix_shell_only).
@@ -54,7 +54,7 @@ void exec_setup();
 // the makefiles when shell_not_found is still true.
 void find_default_shell();
 
-// ---- Shell choice --------------------------------------------------------------
+// ---- Shell choice ---------------------------------------------------------
 
 // Accepts `name` (null: the default shell) as the shell when it is cmd.exe
 // (Windows), or exists as named, or is found on the makefile's PATH; it then
@@ -66,7 +66,7 @@ bool find_and_set_shell(const char *name);
 // or a '.'.
 bool is_posix_shell_name(const char *path);
 
-// ---- Argument vectors ----------------------------------------------------------
+// ---- Argument vectors -----------------------------------------------------
 
 // The recipe line flag that matters here: the line runs even under -n.
 constexpr unsigned command_flag_recursive = 1;
@@ -96,8 +96,8 @@ void free_command_argv(char **argv);
 // Under -n, a shell command of a line without command_flag_recursive gives
 // the vector of one empty string (it is echoed, not run).
 // `line` may be edited in place (.ONESHELL prefixes).
-char **build_command_argv(char *line, char **rest, file *f,
-                          unsigned line_flags, char **batch_file);
+char **build_command_argv(char *line, char **rest, file *f, unsigned line_flags,
+                          char **batch_file);
 // build_command_argv with the three values already expanded.  `shell_flags`
 // null or empty means "-c" ("-ec" under .POSIX).
 char **split_command_line(char *line, char **rest, const char *shell,

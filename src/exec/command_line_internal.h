@@ -21,9 +21,7 @@ bool is_shell_builtin(const shell_words &words, const std::string &word,
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Blank, tab, newline, carriage return, vertical tab, form feed.
-inline bool is_white(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+inline bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A vector in the layout free_command_argv expects.
 char **make_command_argv(const std::vector<std::string> &words);

@@ -28,7 +28,8 @@ bool names_cmd(const std::string &candidate) {
     if (candidate.size() < n) continue;
     size_t start = candidate.size() - n;
     if (!same_ignoring_case(candidate.c_str() + start, cmd, n)) continue;
-    if (start == 0 || candidate[start - 1] == '/' || candidate[start - 1] == '\\')
+    if (start == 0 || candidate[start - 1] == '/' ||
+        candidate[start - 1] == '\\')
       return true;
   }
   return false;
@@ -48,7 +49,8 @@ void set_default_shell(const std::string &path) {
 bool search_shell(const std::string &candidate) {
   if (host_file_exists(candidate.c_str())) {
     set_default_shell(candidate);
-    exec_debug(debug_verbose, "find_and_set_shell() setting default_shell = %s\n",
+    exec_debug(debug_verbose,
+               "find_and_set_shell() setting default_shell = %s\n",
                shell_settings.default_shell);
     return true;
   }
@@ -94,7 +96,8 @@ bool find_and_set_shell(const char *name) {
     shell_settings.batch_mode_shell = true;
     shell_settings.unixy = false;
     set_default_shell(candidate);
-    exec_debug(debug_verbose, "find_and_set_shell() setting default_shell = %s\n",
+    exec_debug(debug_verbose,
+               "find_and_set_shell() setting default_shell = %s\n",
                shell_settings.default_shell);
     // A cmd.exe path may well contain "sh" (a user's directory): it stays
     // a batch-mode shell.
@@ -122,8 +125,8 @@ bool is_posix_shell_name(const char *path) {
   const char *base = path;
   for (const char *p = path; *p; ++p)
     if (*p == '/' || *p == '\\') base = p + 1;
-  static const char *const names[] = {"sh", "bash", "ksh", "rksh",
-                                      "zsh", "ash", "dash"};
+  static const char *const names[] = {"sh",  "bash", "ksh", "rksh",
+                                      "zsh", "ash",  "dash"};
   for (const char *shell : names) {
     size_t n = strlen(shell);
     if (strlen(base) >= n && same_ignoring_case(base, shell, n) &&

@@ -23,22 +23,22 @@ struct process;
 
 // One job: the recipe of one target in progress.
 struct child {
-  child *next;             // in jobs.child_chain or jobs.deferred_jobs
-  struct file *file;       // the target whose recipe this is
-  char **environment;      // built when the first line really runs
-  char *batch_file;        // temporary batch file of the running line
-  char **expanded_lines;   // the recipe lines expanded for the target
-  unsigned line_count;     // entries of expanded_lines
-  char *current_line;      // the rest of the line being run, or null
-  unsigned line_index;     // next entry of expanded_lines to take
-  struct output *output;   // buffered output under -O (none yet)
-  struct process *process; // the running process
-  long pid;                // id of the last process started, for debug lines
-  unsigned line_flags;     // flags of the current line (recipe_line_flags)
-  unsigned remote : 1;          // never set: no remote execution
-  unsigned ignore_errors : 1;   // the current line's failure is ignored
-  unsigned targets_removed : 1; // remove_child_targets has run
-  unsigned dont_care : 1;       // failures are silent and not fatal
+  child *next;              // in jobs.child_chain or jobs.deferred_jobs
+  struct file *file;        // the target whose recipe this is
+  char **environment;       // built when the first line really runs
+  char *batch_file;         // temporary batch file of the running line
+  char **expanded_lines;    // the recipe lines expanded for the target
+  unsigned line_count;      // entries of expanded_lines
+  char *current_line;       // the rest of the line being run, or null
+  unsigned line_index;      // next entry of expanded_lines to take
+  struct output *output;    // buffered output under -O (none yet)
+  struct process *process;  // the running process
+  long pid;                 // id of the last process started, for debug lines
+  unsigned line_flags;      // flags of the current line (recipe_line_flags)
+  unsigned remote : 1;      // never set: no remote execution
+  unsigned ignore_errors : 1;    // the current line's failure is ignored
+  unsigned targets_removed : 1;  // remove_child_targets has run
+  unsigned dont_care : 1;        // failures are silent and not fatal
 };
 
 // Process-wide state of job control.
@@ -51,8 +51,8 @@ struct job_control_state {
   int64_t recent_second = 0;       // the second recent_job_starts counts
   double carried_weight = 0;       // starts of the previous second, weighed
   bool waiting_notice_printed = false;
-  int delete_on_error = -1;        // -1 not looked up, else 0 / 1
-  int last_load_error = -1;        // errno of the last failed load query
+  int delete_on_error = -1;  // -1 not looked up, else 0 / 1
+  int last_load_error = -1;  // errno of the last failed load query
 };
 extern job_control_state jobs;
 
@@ -60,7 +60,8 @@ extern job_control_state jobs;
 // to the engine or freed.
 extern volatile sig_atomic_t interrupt_in_progress;
 
-// ---- Job tokens shared with sub-makes -----------------------------------------
+// ---- Job tokens shared with sub-makes
+// -----------------------------------------
 
 // Installed by the job-token layer when a token pool is in use (the job-slot
 // count is then 0).  All null: slots are counted locally (-j N), or
@@ -76,7 +77,8 @@ struct job_token_hooks {
 };
 extern job_token_hooks token_hooks;
 
-// ---- For the update engine ---------------------------------------------------
+// ---- For the update engine
+// ---------------------------------------------------
 
 // Creates the child for `f`, takes a job slot and starts its first line.
 // (run_file_recipe calls it.)
@@ -91,7 +93,8 @@ void start_deferred_jobs();
 // unless `error_flag` is set.
 void collect_children(bool block, bool error_flag);
 
-// ---- For the driver ----------------------------------------------------------
+// ---- For the driver
+// ----------------------------------------------------------
 
 // Once at start-up, before the makefiles are read: fresh job-control state,
 // and set_automatic_variables installed as the file database's hook (second
@@ -110,7 +113,8 @@ void install_interrupt_handlers();
 // the path then runs as soon as that change is complete.
 void interrupt_handler(int signal_number);
 
-// ---- Pieces with their own tests -------------------------------------------------
+// ---- Pieces with their own tests
+// -------------------------------------------------
 
 // The failure lines of a finished line, as report_child_failure prints them.
 struct failure_lines {

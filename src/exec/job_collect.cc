@@ -56,7 +56,12 @@ void clean_up_batch_file(child *c) {
 process *wait_for_process(bool block) {
   process_wait_outcome outcome;
   process *p = process_wait_next(block, &outcome);
-  if (outcome == wait_failed) fatal_with_errno(process_wait_call_name());
+  if (outcome == wait_failed) {
+    // An interrupt may have come just after the system's wait collected
+    // a child: the table still lists it, but there is nothing to wait for.
+    if (interrupt_in_progress) return nullptr;
+    fatal_with_errno(process_wait_call_name());
+  }
   if (!p) return nullptr;
   if (process_last_error(p) != 0) {
     int code = process_exit_status(p);
@@ -81,8 +86,7 @@ bool continue_child(child *c) {
 void retire_child(child *c) {
   if (!interrupt_in_progress) finish_target(c->file);
   exec_debug(debug_jobs, "Removing child %p PID %ld%s from chain.\n",
-             static_cast<void *>(c), c->pid,
-             c->remote ? " (remote)" : "");
+             static_cast<void *>(c), c->pid, c->remote ? " (remote)" : "");
   unlink_child(c);
   release_child(c);
 }
@@ -99,8 +103,8 @@ reaped_outcome handle_ended_child(child *c, const process_status &status) {
   bool failed = status.signal != 0 || status.exit_code != 0;
   clean_up_batch_file(c);
   if (failed && (c->ignore_errors || settings.ignore_all_errors)) {
-    report_child_failure(c, status.exit_code, status.signal,
-                         status.core_dumped, true);
+    report_child_failure(c, status.exit_code, status.signal, status.core_dumped,
+                         true);
     failed = false;
   }
   if (!failed) {
@@ -108,12 +112,14 @@ reaped_outcome handle_ended_child(child *c, const process_status &status) {
     retire_child(c);
     return reaped_done;
   }
+  // On an interrupt the half-made targets go first, as they do for the
+  // children that are still running.
+  if (interrupt_in_progress) remove_child_targets(c);
   if (!c->dont_care)
-    report_child_failure(c, status.exit_code, status.signal,
-                         status.core_dumped, false);
+    report_child_failure(c, status.exit_code, status.signal, status.core_dumped,
+                         false);
   c->file->update_result = result_failed;
-  if (status.signal != 0 || delete_on_error() || interrupt_in_progress)
-    remove_child_targets(c);
+  if (status.signal != 0 || delete_on_error()) remove_child_targets(c);
   bool counts = !c->dont_care;
   retire_child(c);
   return counts ? reaped_fatal : reaped_done;
@@ -137,9 +143,12 @@ void collect_children(bool block, bool error_flag) {
                    process_id(c->process), c->remote ? " (remote)" : "");
     remember_main_thread();
 
-    process *p = wait_for_process(block);
-    if (!p) return;
     hold_interrupts();
+    process *p = wait_for_process(block);
+    if (!p) {
+      release_interrupts();
+      return;
+    }
     process_status status = process_get_status(p);
     child *c = find_child(p);
     if (c) {

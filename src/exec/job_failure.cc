@@ -18,7 +18,8 @@ failure_lines format_child_failure(const char *recipe_file,
   const char *prefix = ignored ? "" : "*** ";
   const char *suffix = ignored ? " (ignored)" : "";
   std::string where = "<builtin>";
-  if (recipe_file) where = std::string(recipe_file) + ":" + std::to_string(recipe_line);
+  if (recipe_file)
+    where = std::string(recipe_file) + ":" + std::to_string(recipe_line);
   failure_lines lines;
   lines.location_line = where + ": recipe for target '" + target + "' failed";
   lines.error_line = std::string(prefix) + "[" + target + "] ";

@@ -6,8 +6,8 @@ struct child;
 
 // What start_next_line left behind.
 enum line_outcome {
-  line_started,   // a process runs the child's current command
-  recipe_over,    // no process runs: file->update_result says how it ended
+  line_started,  // a process runs the child's current command
+  recipe_over,   // no process runs: file->update_result says how it ended
 };
 
 // Runs the child's current command, or moves on to the next command or

@@ -107,7 +107,8 @@ bool run_command(child *c, char **argv) {
     fprintf(stderr, "process_easy() failed to launch process (e=%ld)\n",
             static_cast<long>(reason));
     int count = 0;
-    for (char **word = argv; *word; ++word, ++count) fprintf(stderr, "%s ", *word);
+    for (char **word = argv; *word; ++word, ++count)
+      fprintf(stderr, "%s ", *word);
     fprintf(stderr, "\nCounted %d args in failed launch\n", count);
     return false;
   }
@@ -129,8 +130,8 @@ line_outcome start_next_line(child *c) {
     unsigned flags = command_flags(c);
     char *command = c->current_line;
     char *rest = nullptr;
-    char **argv = build_command_argv(command, &rest, c->file, flags,
-                                     &c->batch_file);
+    char **argv =
+        build_command_argv(command, &rest, c->file, flags, &c->batch_file);
     // The next command of this line starts after the newline that ended
     // this one; the newline itself ends this command's text for the echo.
     if (rest && rest > command && rest[-1] == '\n') rest[-1] = '\0';

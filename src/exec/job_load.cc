@@ -27,9 +27,8 @@ void report_load_failure(int reason) {
 
 double estimated_load(double load, int64_t now) {
   if (now > jobs.recent_second) {
-    jobs.carried_weight = jobs.recent_second == now - 1
-                              ? 0.25 * jobs.recent_job_starts
-                              : 0;
+    jobs.carried_weight =
+        jobs.recent_second == now - 1 ? 0.25 * jobs.recent_job_starts : 0;
     jobs.recent_job_starts = 0;
     jobs.recent_second = now;
   }

@@ -33,7 +33,8 @@ bool token_pool_in_use() {
 // implicit slot is free or a token was obtained; unlimited: at once.
 void wait_for_job_slot(child *c) {
   if (settings.job_slots > 0) {
-    while (jobs.jobs_running >= settings.job_slots) collect_children(true, false);
+    while (jobs.jobs_running >= settings.job_slots)
+      collect_children(true, false);
     return;
   }
   if (!token_pool_in_use()) return;
@@ -71,7 +72,8 @@ void trace_reason(file *f) {
   else
     snprintf(where, sizeof where, "<builtin>");
   if (*changed)
-    message(false, "%s: update target '%s' due to: %s", where, f->name, changed);
+    message(false, "%s: update target '%s' due to: %s", where, f->name,
+            changed);
   else
     message(false, "%s: target '%s' does not exist", where, f->name);
   free(changed);

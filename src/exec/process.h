@@ -25,7 +25,7 @@ constexpr int process_exit_not_started = 127;
 // number is process_last_error.
 enum process_error_kind_code : int {
   process_error_none = 0,
-  process_error_wait = 101,        // waiting for it or reading its status failed
+  process_error_wait = 101,  // waiting for it or reading its status failed
   process_error_unreadable = 102,  // the program file could not be read
   process_error_no_memory = 103,   // building its command line or environment
   process_error_create = 104,      // the system refused to start it
@@ -44,7 +44,7 @@ struct process_status {
   bool core_dumped = false;  // POSIX: the system wrote a core file
 };
 
-// ---- Starting and the table ------------------------------------------------
+// ---- Starting and the table -----------------------------------------------
 
 // Once at start-up: the host's preparations (POSIX: children are reaped by
 // this program, so SIGCHLD is put back to its default action).
@@ -60,14 +60,16 @@ void process_layer_setup();
 // A start that fails still gives a registered record: it is "finished"
 // and comes back from the next process_wait_next without waiting.  On POSIX
 // the failure has then been written to the child's standard error as
-// "<program name>: NAME: <system text>" and its exit code is 127; on
-// Windows its exit code is the system error, process_last_error is set and
-// nothing has been printed yet (job control prints "make (e=%d): %s" with
-// process_error_text when it collects it).
+// "<program name>: NAME: <system text>" and its exit code is 127, with
+// process_last_error 0.  On Windows its exit code is the system error and
+// process_last_error is not 0 (only a refused CreateProcess has printed its
+// line yet); job control then prints "make (e=%d): %s\n" with the exit
+// code and process_error_text of it when it collects the record.
 //
-// Null when the table already holds process_table_limit children (nothing
-// is started; under the jobs debug bit "process_easy: All process slots used
-// up" is printed).
+// Null when nothing was started: the table already holds
+// process_table_limit children (under the jobs debug bit "process_easy: All
+// process slots used up" is printed), or, on Windows, the standard handles
+// could not be duplicated for the child (reported on standard error).
 process *process_easy(char **argv, char **environment, int output_fd,
                       int error_fd);
 
@@ -102,7 +104,7 @@ const char *process_wait_call_name();
 // it with process_wait_next); -1: the wait failed (errno / system error).
 int process_wait_token_or_child(intptr_t token);
 
-// ---- One record ------------------------------------------------------------
+// ---- One record -----------------------------------------------------------
 
 // The status of an ended child.  For a null record: exit code 1, no signal.
 process_status process_get_status(const process *p);
@@ -119,7 +121,7 @@ long process_id(const process *p);
 // Frees the record (after process_wait_next returned it).
 void process_release(process *p);
 
-// ---- Stopping children -------------------------------------------------------
+// ---- Stopping children ----------------------------------------------------
 
 // Ends one child: POSIX sends `signal_number`; Windows terminates it with
 // that number as exit code and reports it as its signal.  True when the
@@ -128,7 +130,7 @@ bool process_terminate(process *p, int signal_number);
 // process_terminate for every child in the table (on an interrupt).
 void process_terminate_all(int signal_number);
 
-// ---- Descriptors and errors --------------------------------------------------
+// ---- Descriptors and errors -----------------------------------------------
 
 // `fd` will not be inherited by children (pipes and temporary files the
 // program keeps for itself).
@@ -137,7 +139,7 @@ void process_no_inherit(int fd);
 // buffer, valid until the next call.
 const char *process_error_text(int error_number);
 
-// ---- Capturing output ($(shell) and "!=") -----------------------------------
+// ---- Capturing output ($(shell) and "!=") ---------------------------------
 
 // Runs `argv` (as process_easy does, with this program's environment,
 // standard input and standard error; its standard output goes into a pipe),
@@ -149,7 +151,7 @@ const char *process_error_text(int error_number);
 // report it.
 bool process_capture(char **argv, std::string *output, process_status *status);
 
-// ---- Restart -----------------------------------------------------------------
+// ---- Restart --------------------------------------------------------------
 
 // Replaces the program by `argv` with `environment` (the restart after
 // remaking makefiles).  POSIX executes it in this process; Windows starts

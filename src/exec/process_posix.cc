@@ -23,11 +23,11 @@
 extern char **environ;
 
 struct process {
-  pid_t pid;             // 0 for a start that failed
+  pid_t pid;  // 0 for a start that failed
   process_status status;
   int last_error;
   int error_kind;
-  bool start_failed;     // ended before it began; not yet collected
+  bool start_failed;  // ended before it began; not yet collected
 };
 
 namespace {
@@ -84,7 +84,8 @@ bool find_program(const char *name, char **environment, std::string *path) {
   bool denied = false;
   for (const char *element = search;; ++element) {
     const char *end = strchr(element, ':');
-    std::string directory(element, end ? size_t(end - element) : strlen(element));
+    std::string directory(element,
+                          end ? size_t(end - element) : strlen(element));
     std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
     if (is_executable_file(candidate)) {
       *path = candidate;
@@ -102,7 +103,8 @@ bool find_program(const char *name, char **environment, std::string *path) {
 // its program would say it.
 void report_start_failure(int fd, const char *name, int error_number) {
   std::string text = driver.program_name;
-  if (driver.make_level > 0) text += "[" + std::to_string(driver.make_level) + "]";
+  if (driver.make_level > 0)
+    text += "[" + std::to_string(driver.make_level) + "]";
   text += std::string(": ") + name + ": " + strerror(error_number) + "\n";
   ssize_t ignored = write(fd, text.data(), text.size());
   (void)ignored;
@@ -349,7 +351,8 @@ bool process_capture(char **argv, std::string *output, process_status *status) {
   close(ends[1]);
   if (failure) {
     close(ends[0]);
-    report_start_failure(STDERR_FILENO, argv && argv[0] ? argv[0] : "", failure);
+    report_start_failure(STDERR_FILENO, argv && argv[0] ? argv[0] : "",
+                         failure);
     status->exit_code = process_exit_not_started;
     return true;
   }

@@ -22,11 +22,11 @@ struct process {
   HANDLE parent_ends[3];  // the program's ends of pipes, when pipes are used
   HANDLE child_ends[3];   // the child's standard handles until it starts
   bool uses_pipes;
-  HANDLE handle;          // the running child
+  HANDLE handle;  // the running child
   process_status status;
   int last_error;
   int error_kind;
-  bool start_failed;      // ended before it began; not yet collected
+  bool start_failed;  // ended before it began; not yet collected
 };
 
 namespace {
@@ -60,15 +60,16 @@ HANDLE inheritable_copy(HANDLE source, bool for_input) {
   HANDLE copy = nullptr;
   HANDLE self = GetCurrentProcess();
   if (source && source != INVALID_HANDLE_VALUE &&
-      DuplicateHandle(self, source, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+      DuplicateHandle(self, source, self, &copy, 0, TRUE,
+                      DUPLICATE_SAME_ACCESS))
     return copy;
   if (source && source != INVALID_HANDLE_VALUE &&
       GetLastError() != ERROR_INVALID_HANDLE)
     return nullptr;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   copy = CreateFileA("NUL", for_input ? GENERIC_READ : GENERIC_WRITE,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return copy == INVALID_HANDLE_VALUE ? nullptr : copy;
 }
 
@@ -99,9 +100,9 @@ bool look_up_program(const std::string &candidate, std::string *full_path,
     length = SearchPathA(nullptr, candidate.c_str(), nullptr, sizeof found,
                          found, nullptr);
   if (length == 0 || length > MAX_PATH) return false;
-  HANDLE file = CreateFileA(found, GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(found, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   *full_path = found;
@@ -125,41 +126,62 @@ bool read_program_start(const std::string &path, std::string *bytes) {
   return true;
 }
 
+// What CreateProcess is given for one child.
+struct launch_plan {
+  std::string full_path;    // the program file found, or empty
+  std::string interpreter;  // from a "#!" first line, or empty
+  std::string command_line;
+  bool name_is_path;  // argv[0] was replaced by the full path
+  const char *application() const {
+    if (full_path.empty() || !interpreter.empty() || name_is_path)
+      return nullptr;  // the system parses the command line itself
+    return full_path.c_str();
+  }
+};
+
+// Finds the program and builds the command line; false (with last_error
+// and error_kind set) when the program file cannot be read.
+bool plan_launch(process *p, char **argv, const char *program,
+                 const char *search_path, launch_plan *plan) {
+  std::vector<char *> arguments;
+  for (char **a = argv; *a; ++a) arguments.push_back(*a);
+  arguments.push_back(nullptr);
+  plan->name_is_path = false;
+  if (find_windows_program(program, look_up_program,
+                           const_cast<char *>(search_path), &plan->full_path)) {
+    std::string bytes;
+    if (!read_program_start(plan->full_path, &bytes)) {
+      p->last_error = static_cast<int>(GetLastError());
+      p->error_kind = process_error_unreadable;
+      return false;
+    }
+    plan->interpreter = script_interpreter(bytes.data(), bytes.size());
+    // A batch file whose path has blanks is named by its full path, so
+    // that cmd.exe finds it again.
+    if (plan->interpreter.empty() && is_windows_batch_name(plan->full_path) &&
+        plan->full_path.find_first_of(" \t") != std::string::npos &&
+        _stricmp(program, argv[0]) == 0) {
+      arguments[0] = plan->full_path.data();
+      plan->name_is_path = true;
+    }
+  }
+  plan->command_line = windows_command_line(
+      arguments.data(),
+      plan->interpreter.empty() ? nullptr : plan->interpreter.c_str(),
+      plan->full_path.c_str());
+  return true;
+}
+
 // Starts the record's child: 0, or -1 with last_error and error_kind set.
 int process_begin(process *p, char **argv, char **environment,
                   const char *program) {
-  const char *search_path = windows_search_path(environment);
-  std::string full_path, interpreter;
-  std::vector<char *> arguments(argv, argv + 1);
-  for (char **a = argv + 1; *a; ++a) arguments.push_back(*a);
-  arguments.push_back(nullptr);
-  bool found = find_windows_program(program, look_up_program,
-                                    const_cast<char *>(search_path), &full_path);
-  bool replaced_first = false;
-  if (found) {
-    std::string bytes;
-    if (!read_program_start(full_path, &bytes)) {
-      p->last_error = static_cast<int>(GetLastError());
-      p->error_kind = process_error_unreadable;
-      return -1;
-    }
-    interpreter = script_interpreter(bytes.data(), bytes.size());
-    // A batch file whose path has blanks is named by its full path, so
-    // that cmd.exe finds it again.
-    if (interpreter.empty() && is_windows_batch_name(full_path) &&
-        full_path.find_first_of(" \t") != std::string::npos &&
-        _stricmp(program, argv[0]) == 0) {
-      arguments[0] = full_path.data();
-      replaced_first = true;
-    }
-  }
-  std::string command_line = windows_command_line(
-      arguments.data(), interpreter.empty() ? nullptr : interpreter.c_str(),
-      full_path.c_str());
+  launch_plan plan;
+  if (!plan_launch(p, argv, program, windows_search_path(environment), &plan))
+    return -1;
   std::string block;
   if (environment) block = windows_environment_block(environment);
-  const char *application =
-      found && interpreter.empty() && !replaced_first ? full_path.c_str() : nullptr;
+  const char *application = plan.application();
+  std::string &command_line = plan.command_line;
 
   STARTUPINFOA startup;
   GetStartupInfoA(&startup);
@@ -167,7 +189,8 @@ int process_begin(process *p, char **argv, char **environment,
   startup.lpReserved = nullptr;
   startup.cbReserved2 = 0;
   startup.lpReserved2 = nullptr;
-  std::string title = interpreter.empty() ? full_path : interpreter;
+  std::string title =
+      plan.interpreter.empty() ? plan.full_path : plan.interpreter;
   startup.lpTitle = title.empty() ? nullptr : title.data();
   startup.hStdInput = p->child_ends[0];
   startup.hStdOutput = p->child_ends[1];
@@ -237,8 +260,12 @@ process *process_easy(char **argv, char **environment, int output_fd,
     return nullptr;
   }
   HANDLE input = inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), true);
-  HANDLE output = input ? inheritable_copy(handle_of(output_fd, STD_OUTPUT_HANDLE), false) : nullptr;
-  HANDLE error = output ? inheritable_copy(handle_of(error_fd, STD_ERROR_HANDLE), false) : nullptr;
+  HANDLE output =
+      input ? inheritable_copy(handle_of(output_fd, STD_OUTPUT_HANDLE), false)
+            : nullptr;
+  HANDLE error =
+      output ? inheritable_copy(handle_of(error_fd, STD_ERROR_HANDLE), false)
+             : nullptr;
   if (!error) {
     const char *which = !input ? "In" : (!output ? "Out" : "Err");
     fprintf(stderr, "process_easy: DuplicateHandle(%s) failed (e=%ld)\n", which,
@@ -274,9 +301,10 @@ process *process_wait_next(bool block, process_wait_outcome *outcome) {
     return p;
   }
   HANDLE handles[process_table_limit];
-  for (unsigned i = 0; i < table.count; ++i) handles[i] = table.slots[i]->handle;
-  DWORD result = WaitForMultipleObjects(table.count, handles, FALSE,
-                                        block ? INFINITE : 0);
+  for (unsigned i = 0; i < table.count; ++i)
+    handles[i] = table.slots[i]->handle;
+  DWORD result =
+      WaitForMultipleObjects(table.count, handles, FALSE, block ? INFINITE : 0);
   if (result == WAIT_TIMEOUT) return nullptr;
   if (result == WAIT_FAILED || result - WAIT_OBJECT_0 >= table.count) {
     *outcome = wait_failed;
@@ -363,11 +391,12 @@ const char *process_error_text(int error_number) {
   if (error_number > 10000) fatal(nullptr, "%s", text);
   DWORD length = FormatMessageA(
       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error_number), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-      text, sizeof text, nullptr);
+      static_cast<DWORD>(error_number),
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
   if (length == 0)
     snprintf(text, sizeof text, "Error %ld", static_cast<long>(error_number));
-  for (size_t n = strlen(text); n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r');)
+  for (size_t n = strlen(text);
+       n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r');)
     text[--n] = '\0';
   return text;
 }
@@ -375,7 +404,8 @@ const char *process_error_text(int error_number) {
 bool process_capture(char **argv, std::string *output, process_status *status) {
   *status = process_status{};
   HANDLE input = inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), true);
-  HANDLE error = input ? inheritable_copy(GetStdHandle(STD_ERROR_HANDLE), false) : nullptr;
+  HANDLE error =
+      input ? inheritable_copy(GetStdHandle(STD_ERROR_HANDLE), false) : nullptr;
   if (!error) {
     error_with_errno("", input ? "windows32_openpipe: DuplicateHandle(Err)"
                                : "windows32_openpipe: DuplicateHandle(In)");

@@ -9,7 +9,8 @@ struct commands;
 struct file;
 struct child;
 
-// ---- Splitting ------------------------------------------------------------------
+// ---- Splitting
+// ------------------------------------------------------------------
 
 // Fills recipe->lines, line_flags, line_count and any_recursive, once (a
 // recipe already split is left alone).  Lines end at newlines not escaped
@@ -27,18 +28,19 @@ unsigned recipe_line_prefix_flags(const char *line);
 // finishes its target at once without running anything.
 bool recipe_is_empty(const char *text);
 
-// ---- Automatic variables ----------------------------------------------------------
+// ---- Automatic variables
+// ----------------------------------------------------------
 
 // The eight values, as set_automatic_variables defines them.
 struct automatic_values {
-  std::string at;          // $@
-  std::string percent;     // $%
-  std::string star;        // $*
-  std::string less;        // $<
-  std::string caret;       // $^
-  std::string plus;        // $+
-  std::string question;    // $?
-  std::string bar;         // $|
+  std::string at;        // $@
+  std::string percent;   // $%
+  std::string star;      // $*
+  std::string less;      // $<
+  std::string caret;     // $^
+  std::string plus;      // $+
+  std::string question;  // $?
+  std::string bar;       // $|
 };
 
 // Computes the values for `f` (and stores the stem in f->stem when it had
@@ -51,14 +53,16 @@ void set_automatic_variables(file *f);
 // scope builder when one is installed).
 void ensure_file_scope(file *f);
 
-// ---- Running ------------------------------------------------------------------
+// ---- Running
+// ------------------------------------------------------------------
 
 // Starts the recipe of `f`, or finishes `f` at once (result_success) when
 // the recipe is empty.  The update engine calls it for every file it
 // decided to remake; job control calls finish_target when it is over.
 void run_file_recipe(file *f);
 
-// ---- Half-made targets ------------------------------------------------------------
+// ---- Half-made targets
+// ------------------------------------------------------------
 
 // Deletes `f` when the recipe changed it ("*** [%s] Deleting file '%s'" with
 // the target `on_behalf_of`, or "*** Deleting file '%s'" when null).

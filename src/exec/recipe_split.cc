@@ -58,7 +58,8 @@ void fold_newlines_in_references(char *line) {
     if (*in == close) --depth;
     if (in[0] == '\\' && in[1] == '\n') {
       size_t run = 0;  // backslashes already written just before this one
-      while (out - run > reference_start && out[-1 - static_cast<long>(run)] == '\\')
+      while (out - run > reference_start &&
+             out[-1 - static_cast<long>(run)] == '\\')
         ++run;
       if (run % 2 == 0) {
         while (out > reference_start && (out[-1] == ' ' || out[-1] == '\t'))
@@ -120,14 +121,16 @@ void split_recipe(commands *recipe) {
     fatal(&recipe->location, "Recipe has too many lines (%u)",
           static_cast<unsigned>(lines.size()));
   size_t count = lines.size();
-  recipe->lines = static_cast<char **>(xmalloc((count ? count : 1) * sizeof(char *)));
+  recipe->lines =
+      static_cast<char **>(xmalloc((count ? count : 1) * sizeof(char *)));
   recipe->line_flags = static_cast<uint8_t *>(xmalloc(count ? count : 1));
   recipe->line_count = static_cast<uint16_t>(count);
   recipe->any_recursive = false;
   for (size_t i = 0; i < count; ++i) {
     fold_newlines_in_references(lines[i]);
     recipe->lines[i] = lines[i];
-    recipe->line_flags[i] = static_cast<uint8_t>(recipe_line_prefix_flags(lines[i]));
+    recipe->line_flags[i] =
+        static_cast<uint8_t>(recipe_line_prefix_flags(lines[i]));
     if (recipe->line_flags[i] & line_recursive) recipe->any_recursive = true;
   }
 }

@@ -105,8 +105,9 @@ char **one_shell_batch_file(const char *text, char **batch_file) {
 char **one_shell_argv(char *text, const char *shell, const char *flags,
                       char **batch_file) {
   const shell_conventions &rules = *shell_settings.conventions;
-  bool posix_shell = is_posix_shell_name(shell) &&
-                     (rules.posix_shell_only || !shell_settings.shell_not_found);
+  bool posix_shell =
+      is_posix_shell_name(shell) &&
+      (rules.posix_shell_only || !shell_settings.shell_not_found);
   if (posix_shell) {
     strip_line_prefixes(text);
     return shell_flags_and(shell, flags, text);

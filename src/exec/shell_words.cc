@@ -8,20 +8,20 @@ const char posix_special_characters[] = "#;\"*?[]&|<>(){}$`^";
 namespace {
 
 const char *const posix_builtins[] = {
-    "cd",    "eval",   "exec",     "exit",   "login", "logout", "set",
-    "umask", "wait",   "while",    "for",    "case",  "if",     ":",
-    ".",     "break",  "continue", "export", "read",  "readonly",
-    "shift", "times",  "trap",     "switch", "test",  nullptr};
+    "cd",    "eval",  "exec",     "exit",   "login", "logout",   "set",
+    "umask", "wait",  "while",    "for",    "case",  "if",       ":",
+    ".",     "break", "continue", "export", "read",  "readonly", "shift",
+    "times", "trap",  "switch",   "test",   nullptr};
 
 // "if" appears twice, as it always has in this list.
 const char *const cmd_builtins[] = {
-    "assoc", "break",  "call",     "cd",    "chcp",   "chdir", "cls",
-    "color", "copy",   "ctty",     "date",  "del",    "dir",   "echo",
-    "echo.", "endlocal", "erase",  "exit",  "for",    "ftype", "goto",
-    "if",    "if",     "md",       "mkdir", "move",   "path",  "pause",
-    "prompt", "rd",    "rem",      "ren",   "rename", "rmdir", "set",
-    "setlocal", "shift", "time",   "title", "type",   "ver",   "verify",
-    "vol",   ":",      nullptr};
+    "assoc",    "break",    "call",  "cd",    "chcp",   "chdir", "cls",
+    "color",    "copy",     "ctty",  "date",  "del",    "dir",   "echo",
+    "echo.",    "endlocal", "erase", "exit",  "for",    "ftype", "goto",
+    "if",       "if",       "md",    "mkdir", "move",   "path",  "pause",
+    "prompt",   "rd",       "rem",   "ren",   "rename", "rmdir", "set",
+    "setlocal", "shift",    "time",  "title", "type",   "ver",   "verify",
+    "vol",      ":",        nullptr};
 
 const shell_words posix_words = {posix_special_characters, posix_builtins};
 const shell_words cmd_words = {"|&<>", cmd_builtins};

@@ -3,10 +3,11 @@
 // half-made targets deleted, temporary files removed, and the program
 // ends with status 130.
 //
-// Job control changes its list of children in a few short stretches (a
-// process started but not yet listed, a finished one being taken off);
-// an interrupt arriving inside one is held and acted on at its end, so
-// the path always sees a consistent list.
+// While job control waits for a child or changes its list of children (a
+// process started but not yet listed, a finished one being taken off), an
+// interrupt is passed on to the children at once and acted on when job
+// control is done, so the path always sees a consistent list and the
+// status of every child that ended.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,23 +23,32 @@ namespace {
 struct interrupt_hold_state {
   volatile sig_atomic_t depth = 0;    // nesting of hold_interrupts
   volatile sig_atomic_t pending = 0;  // a signal that arrived meanwhile
+  volatile sig_atomic_t path_started = 0;
 };
 
 interrupt_hold_state hold;
 
 [[noreturn]] void run_interrupt_path(int signal_number) {
+  hold.path_started = 1;
   interrupt_in_progress = 1;
+  hold.pending = 0;
   std::signal(signal_number, SIG_DFL);
   forward_interrupt_to_children(signal_number);
   // Children are not freed during an interrupt, so the list stays valid
   // after they are collected.
   child *stopped[process_table_limit];
   unsigned count = 0;
-  for (child *c = jobs.child_chain; c && count < process_table_limit; c = c->next)
+  for (child *c = jobs.child_chain; c && count < process_table_limit;
+       c = c->next)
     stopped[count++] = c;
   for (unsigned i = 0; i < count; ++i) remove_child_targets(stopped[i]);
-  while (jobs.jobs_running > 0 && process_table_count() > 0)
+  // The signal may have come between the system's wait and the process
+  // table's update: a round that collects nothing means nothing is left.
+  while (jobs.jobs_running > 0 && process_table_count() > 0) {
+    unsigned running = jobs.jobs_running, listed = process_table_count();
     collect_children(true, false);
+    if (jobs.jobs_running == running && process_table_count() == listed) break;
+  }
   // A recipe that outlived the signal for a while (a shell waits for its
   // command first) may have written its target again.
   for (unsigned i = 0; i < count; ++i) {
@@ -55,9 +65,14 @@ interrupt_hold_state hold;
 }  // namespace
 
 void interrupt_handler(int signal_number) {
+  if (hold.path_started) return;
   host_interrupt_begin();
+  interrupt_in_progress = 1;
   if (hold.depth > 0) {
+    // Job control is waiting for a child or changing its list: the
+    // children are told now, and the path runs once job control is done.
     hold.pending = signal_number;
+    forward_interrupt_to_children(signal_number);
     host_interrupt_end();
     return;
   }
@@ -68,10 +83,11 @@ void hold_interrupts() { hold.depth = hold.depth + 1; }
 
 void release_interrupts() {
   hold.depth = hold.depth - 1;
-  if (hold.depth == 0 && hold.pending) run_interrupt_path(hold.pending);
+  if (hold.depth == 0 && hold.pending && !hold.path_started)
+    run_interrupt_path(hold.pending);
 }
 
 void drop_interrupt_holds() {
   hold.depth = 0;
-  if (hold.pending) run_interrupt_path(hold.pending);
+  if (hold.pending && !hold.path_started) run_interrupt_path(hold.pending);
 }

@@ -57,7 +57,8 @@ void remember_main_thread() {
     DWORD reason = GetLastError();
     main_thread.handle = nullptr;
     fprintf(stderr, "Determine main thread ID (Error %ld: %s)\n",
-            static_cast<long>(reason), process_error_text(static_cast<int>(reason)));
+            static_cast<long>(reason),
+            process_error_text(static_cast<int>(reason)));
     return;
   }
   exec_debug(debug_verbose, "Main thread handle = %p\n",

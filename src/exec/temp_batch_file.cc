@@ -32,8 +32,7 @@ bool next_counter() {
 }
 
 std::string with_separator(std::string directory) {
-  if (!directory.empty() && directory.back() != '\\' &&
-      directory.back() != '/')
+  if (!directory.empty() && directory.back() != '\\' && directory.back() != '/')
     directory += host().backslash_separates ? '\\' : '/';
   return directory;
 }

@@ -13,7 +13,7 @@
 // stream in *stream.  Ends the program (fatal) when no file can be made.
 char *make_temp_batch_file(const char *base, bool posix, FILE **stream);
 
-// ---- Host service (temp_file_posix.cc / temp_file_windows.cc) -----------------
+// ---- Host service (temp_file_posix.cc / temp_file_windows.cc) -------------
 
 enum create_outcome { create_made, create_exists, create_failed };
 // Creates `path` exclusively for reading and writing.  On create_made

@@ -9,10 +9,9 @@
 
 create_outcome create_new_file(const char *path, FILE **stream,
                                std::string *error_text) {
-  HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW,
-                              FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+  HANDLE handle =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD failure = GetLastError();
     if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS)

@@ -1,28 +1,14 @@
-// Where the reader hands pattern rules («%.o: %.c»).  The pattern-rule
-// store takes them from here; until it exists they are kept, in the order
-// read, for inspection.
+// Where the reader hands pattern rules («%.o: %.c»): they go straight into
+// the pattern-rule store.
 #pragma once
 
 #include "graph/file.h"
 
-struct pattern_rule_entry {
-  pattern_rule_entry *next;
-  const char **targets;   // interned target patterns, each with one '%'
-  const char **percents;  // the '%' of each target
-  unsigned count;
-  bool terminal;          // written with "::"
-  prereq_link *prereqs;   // unresolved prerequisite patterns
-  commands *recipe;       // or null
-};
-
-// Oldest first.
-extern pattern_rule_entry *pattern_rule_entries;
-
-// Takes over the arrays and the list.  With `override`, a rule with the
-// same targets and prerequisites replaces an earlier one.
+// Makes a rule of `count` targets (interned texts, `percents` pointing at
+// the '%' of each) and installs it; the arrays and the list pass to the
+// rule.  With `override`, the rule replaces an identical earlier one;
+// without, an identical earlier rule is kept and this one dropped.
+// `terminal` is set for rules written with "::".
 void add_pattern_rule(const char **targets, const char **percents,
                       unsigned count, bool terminal, prereq_link *prereqs,
                       commands *recipe, bool override);
-
-// Forgets every entry (they are not freed).
-void clear_pattern_rule_entries();

@@ -17,6 +17,7 @@
 #include "support/char_class.h"
 #include "support/text.h"
 #include "vars/expand.h"
+#include "vars/stack_room.h"
 #include "vars/variable.h"
 
 namespace {
@@ -124,6 +125,7 @@ void eval_lines(line_source *source, bool may_set_default_goal) {
 }
 
 void eval_text(char *text, const makefile_location *where) {
+  check_stack_room_for_reading(where ? where : current_location, "eval");
   makefile_location location{nullptr, 1};
   if (where)
     location = *where;

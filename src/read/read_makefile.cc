@@ -20,6 +20,7 @@
 #include "support/strcache.h"
 #include "support/text.h"
 #include "vars/expand.h"
+#include "vars/stack_room.h"
 #include "vars/variable.h"
 
 makefile_record *makefiles_read = nullptr;
@@ -112,6 +113,7 @@ void read_makefiles_variable() {
 }  // namespace
 
 int read_makefile(const char *name, unsigned flags) {
+  check_stack_room_for_reading(current_location, "include");
   show_reading(name, flags);
   std::string path = name;
   if (!(flags & read_no_tilde) && path[0] == '~') {

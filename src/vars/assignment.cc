@@ -113,11 +113,12 @@ static char *join_with_space(const char *old_value, const char *addition) {
 
 // What a definition will store, after the flavour's rules.
 struct planned_definition {
-  const char *value;  // the text to store
+  const char *value;  // the text to store, or to add to `extended`'s value
   char *owned;        // heap text to free afterwards, or null
   bool recursive;
   bool append;
-  variable *found;    // "?=" found the name: nothing is defined
+  variable *found;     // "?=" found the name: nothing is defined
+  variable *extended;  // "+=" found the name: `value` is joined to its value
 };
 
 static char *run_shell_assignment(const makefile_location *where,
@@ -136,27 +137,29 @@ static char *run_shell_assignment(const makefile_location *where,
   return buffer_take_and_restore(saved, saved_size);
 }
 
+static variable *find_for_append(const char *name, size_t length,
+                                 bool target_specific) {
+  return target_specific ? find_in_set(name, length, current_set_list->set)
+                         : find_variable(name, length);
+}
+
 static planned_definition plan_append(const char *name, const char *value,
                                       bool target_specific) {
-  planned_definition plan{value, nullptr, true, false, nullptr};
+  planned_definition plan{value, nullptr, true, false, nullptr, nullptr};
   size_t length = strlen(name);
-  variable *old;
-  if (target_specific) {
-    old = find_in_set(name, length, current_set_list->set);
-    plan.append = !old || old->append;
-  } else {
-    old = find_variable(name, length);
-  }
+  variable *old = find_for_append(name, length, target_specific);
+  if (target_specific) plan.append = !old || old->append;
   if (!old) return plan;
-  if (old->recursive) {
-    plan.owned = join_with_space(old->value, value);
-  } else {
-    char *expanded = expand_to_new(value, nullptr);
-    plan.owned = join_with_space(old->value, expanded);
-    free(expanded);
+  if (!old->recursive) {
+    plan.owned = expand_to_new(value, nullptr);
+    plan.value = plan.owned;
     plan.recursive = false;
+    // The expansion may have redefined the variable or removed it; then
+    // the expanded text alone is the value.
+    old = find_for_append(name, length, target_specific);
+    if (!old) return plan;
   }
-  plan.value = plan.owned;
+  plan.extended = old;
   return plan;
 }
 
@@ -164,7 +167,7 @@ static planned_definition plan_definition(const makefile_location *where,
                                           const char *name, const char *value,
                                           variable_flavor flavor,
                                           bool target_specific) {
-  planned_definition plan{value, nullptr, true, false, nullptr};
+  planned_definition plan{value, nullptr, true, false, nullptr, nullptr};
   switch (flavor) {
     case flavor_simple:
       plan.owned = expand_to_new(value, nullptr);
@@ -209,6 +212,22 @@ static bool runs_shell_hook(const char *name, variable_origin origin) {
           origin == origin_override);
 }
 
+// "+=": the variable found is extended where it lies when the definition
+// goes to the set that holds it; otherwise the joined text is defined.
+static variable *define_appended(const makefile_location *where,
+                                 const char *name, planned_definition &plan,
+                                 variable_origin origin, variable_set *set) {
+  size_t length = strlen(name);
+  if (find_in_set(name, length, set) == plan.extended)
+    return extend_value(plan.extended, plan.value, origin, plan.recursive,
+                        where);
+  char *joined = join_with_space(plan.extended->value, plan.value);
+  variable *v =
+      define_in_set(name, length, joined, origin, plan.recursive, set, where);
+  free(joined);
+  return v;
+}
+
 variable *assign_variable(const makefile_location *where, const char *name,
                           const char *value, variable_origin origin,
                           variable_flavor flavor, bool target_specific) {
@@ -221,11 +240,19 @@ variable *assign_variable(const makefile_location *where, const char *name,
   variable_set *set = target_specific ? current_set_list->set : &global_variable_set;
   variable *v;
   if (runs_shell_hook(name, origin)) {
+    if (plan.extended) {
+      char *joined = join_with_space(plan.extended->value, plan.value);
+      free(plan.owned);
+      plan.owned = joined;
+      plan.value = joined;
+    }
     v = define_shell(where, plan, origin, set);
     if (!v) {
       free(plan.owned);
       return find_variable("SHELL", 5);
     }
+  } else if (plan.extended) {
+    v = define_appended(where, name, plan, origin, set);
   } else {
     v = define_in_set(name, strlen(name), plan.value, origin, plan.recursive,
                       set, where);

@@ -10,6 +10,7 @@
 #include "vars/expand.h"
 #include "vars/function.h"
 #include "vars/hooks.h"
+#include "vars/stack_room.h"
 #include "vars/substitute.h"
 #include "vars/variable.h"
 
@@ -150,8 +151,10 @@ char *expand_into(char *o, const char *text, long length) {
     if (*p == '\0') break;  // a lone '$' at the end vanishes
     if (*p == '$')
       o = buffer_append(o, "$", 1);
-    else if (*p == '(' || *p == '{')
+    else if (*p == '(' || *p == '{') {
+      check_stack_room_for_expansion(*expansion_location);
       o = expand_reference(o, &p);
+    }
     else
       o = emit_variable_reference(o, p, 1);
     if (*p == '\0') break;

@@ -137,6 +137,12 @@ void free_variable_set(variable_set *set);
 variable *define_in_set(const char *name, size_t length, const char *value,
                         variable_origin origin, bool recursive,
                         variable_set *set, const makefile_location *where);
+// Gives `v` (held by some set) its old value, one space and `addition` as
+// its value, by define_in_set's precedence rule; returns `v`, unchanged
+// when the origin is lower.
+variable *extend_value(variable *v, const char *addition,
+                       variable_origin origin, bool recursive,
+                       const makefile_location *where);
 // define_in_set of a terminated name into the global set, no location.
 variable *define_variable(const char *name, const char *value,
                           variable_origin origin, bool recursive);

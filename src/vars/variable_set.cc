@@ -1,4 +1,5 @@
 // Variable sets, defining and finding variables, and the global scope.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -157,6 +158,30 @@ variable *define_in_set(const char *name, size_t length, const char *value,
   v->exportable = is_exportable_name(name, length);
   hash_table_put_at(&set->table, v, slot);
   note_global_change(set);
+  return v;
+}
+
+variable *extend_value(variable *v, const char *addition,
+                       variable_origin origin, bool recursive,
+                       const makefile_location *where) {
+  origin = raise_for_environment_overrides(origin);
+  v->origin = raise_for_environment_overrides(v->origin);
+  if (origin < v->origin) return v;
+  // Grown where it lies: a list built by many "+=" lines is not copied
+  // twice more with every line.
+  size_t old_length = strlen(v->value);
+  size_t add_length = strlen(addition);
+  // The addition may be part of the old value, which is about to move.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(v->value);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(addition);
+  const bool inside = at >= start && at <= start + old_length;
+  v->value = static_cast<char *>(xrealloc(v->value, old_length + add_length + 2));
+  if (inside) addition = v->value + (at - start);
+  memmove(v->value + old_length + 1, addition, add_length + 1);
+  v->value[old_length] = ' ';
+  set_location(v, where);
+  v->recursive = recursive;
+  v->origin = origin;
   return v;
 }
 

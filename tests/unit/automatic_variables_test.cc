@@ -58,7 +58,8 @@ class automatic_variables_test : public vars_test {
   static std::string summary(file *f) {
     automatic_values v = compute_automatic_values(f);
     return "@=" + v.at + " %=" + v.percent + " *=" + v.star + " <=" + v.less +
-           " ^=" + v.caret + " +=" + v.plus + " ?=" + v.question + " |=" + v.bar;
+           " ^=" + v.caret + " +=" + v.plus + " ?=" + v.question +
+           " |=" + v.bar;
   }
 };
 
@@ -120,7 +121,8 @@ TEST_F(automatic_variables_test, first_prerequisite_rules) {
   files.default_file = nullptr;
 }
 
-TEST_F(automatic_variables_test, defined_in_the_target_scope_with_d_and_f_forms) {
+TEST_F(automatic_variables_test,
+       defined_in_the_target_scope_with_d_and_f_forms) {
   file *f = target("out/prog", {"src/a.c", "src/b.c", "|dir/"});
   ensure_file_scope(f);
   set_automatic_variables(f);

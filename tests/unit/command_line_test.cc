@@ -1,12 +1,13 @@
 // Recipe lines into argument vectors: the direct-run fast path, the shell
 // path, commands separated by newlines, .ONESHELL, cmd.exe and batch files
 // (with the Windows rules as data), and the shell search.
+#include "exec/command_line.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "exec/command_line.h"
 #include "exec/temp_batch_file.h"
 #include "exec_fixture.h"
 
@@ -23,10 +24,10 @@ class command_line_test : public exec_test {
                      const char *ifs = "", unsigned line_flags = 0) {
     std::string copy = line;
     char *rest = nullptr;
-    char **argv = split_command_line(
-        copy.data(), rest_text ? &rest : nullptr,
-        shell ? shell : shell_settings.default_shell, flags, ifs, line_flags,
-        nullptr);
+    char **argv =
+        split_command_line(copy.data(), rest_text ? &rest : nullptr,
+                           shell ? shell : shell_settings.default_shell, flags,
+                           ifs, line_flags, nullptr);
     if (rest_text) *rest_text = rest ? rest : "<none>";
     words result = words_of(argv);
     free_command_argv(argv);
@@ -60,12 +61,16 @@ TEST_F(command_line_test, fast_path_splits_simple_lines_like_the_shell) {
   for (const case_ &c : cases) EXPECT_EQ(split(c.line), c.expected) << c.line;
 }
 
-TEST_F(command_line_test, shell_is_needed_for_special_characters_builtins_and_assignments) {
+TEST_F(command_line_test,
+       shell_is_needed_for_special_characters_builtins_and_assignments) {
   const char *lines[] = {
-      "echo a > b",      "cd sub && make", "cd sub",   "exit",
-      "FOO=1 prog",      "a=b",            "echo \"$HOME\"", "echo \"a\\b\"",
-      "ls *.c",          "echo 'unterminated", "test -f x",  "echo `date`",
-      "echo \"\"",       "x ~{y}",
+      "echo a > b",     "cd sub && make",
+      "cd sub",         "exit",
+      "FOO=1 prog",     "a=b",
+      "echo \"$HOME\"", "echo \"a\\b\"",
+      "ls *.c",         "echo 'unterminated",
+      "test -f x",      "echo `date`",
+      "echo \"\"",      "x ~{y}",
   };
   for (const char *line : lines)
     EXPECT_EQ(split(line), through_shell(line)) << line;
@@ -80,7 +85,8 @@ TEST_F(command_line_test, shell_path_keeps_continuations_and_honours_flags) {
             (words{"/other/bash", "-c", "gcc x"}));
   EXPECT_EQ(split("gcc x", nullptr, nullptr, "-x  -c"),
             (words{shell_settings.default_shell, "-x", "-c", "gcc x"}));
-  EXPECT_EQ(split("gcc x", nullptr, nullptr, "-c", ":"), through_shell("gcc x"));
+  EXPECT_EQ(split("gcc x", nullptr, nullptr, "-c", ":"),
+            through_shell("gcc x"));
   EXPECT_EQ(split("gcc x", nullptr, nullptr, "-ec"), (words{"gcc", "x"}));
   // No flags: "-c", or "-ec" under .POSIX.
   EXPECT_EQ(split("a > b", nullptr, nullptr, ""), through_shell("a > b"));
@@ -92,8 +98,9 @@ TEST_F(command_line_test, shell_path_keeps_continuations_and_honours_flags) {
 TEST_F(command_line_test, just_print_gives_an_empty_vector_unless_recursive) {
   settings.just_print = 1;
   EXPECT_EQ(split("echo a > b"), (words{""}));
-  EXPECT_EQ(split("echo a > b", nullptr, nullptr, "-c", "", command_flag_recursive),
-            through_shell("echo a > b"));
+  EXPECT_EQ(
+      split("echo a > b", nullptr, nullptr, "-c", "", command_flag_recursive),
+      through_shell("echo a > b"));
   EXPECT_EQ(split("echo a"), (words{"echo", "a"}));
 }
 
@@ -148,8 +155,8 @@ TEST_F(command_line_test, build_command_argv_reads_the_shell_variables) {
 
 TEST_F(command_line_test, noop_command_and_posix_shell_names) {
   std::string line = ":";
-  char **argv = split_command_line(line.data(), nullptr, "/bin/sh", "-c", "",
-                                   0, nullptr);
+  char **argv =
+      split_command_line(line.data(), nullptr, "/bin/sh", "-c", "", 0, nullptr);
   EXPECT_TRUE(is_noop_command(argv));
   free_command_argv(argv);
   char *not_noop[] = {(char *)"/bin/sh", (char *)"-c", (char *)"true", nullptr};
@@ -159,10 +166,18 @@ TEST_F(command_line_test, noop_command_and_posix_shell_names) {
     const char *path;
     bool posix;
   } cases[] = {
-      {"/bin/sh", true},      {"C:\\bin\\bash.exe", true}, {"sh.exe", true},
-      {"RKSH", true},         {"/usr/bin/dash", true},     {"zsh", true},
-      {"/bin/shell", false},  {"tcsh", false},             {"cmd.exe", false},
-      {"zsh5", false},        {"", false},                 {"/bin/sh/", false},
+      {"/bin/sh", true},
+      {"C:\\bin\\bash.exe", true},
+      {"sh.exe", true},
+      {"RKSH", true},
+      {"/usr/bin/dash", true},
+      {"zsh", true},
+      {"/bin/shell", false},
+      {"tcsh", false},
+      {"cmd.exe", false},
+      {"zsh5", false},
+      {"", false},
+      {"/bin/sh/", false},
   };
   for (const case_ &c : cases)
     EXPECT_EQ(is_posix_shell_name(c.path), c.posix) << c.path;
@@ -198,7 +213,7 @@ TEST_F(command_line_test, shell_assignment_goes_through_the_search) {
   vars_hooks = variable_hooks{};
 }
 
-// ---- The Windows rules, run natively -----------------------------------------
+// ---- The Windows rules, run natively --------------------------------------
 
 class windows_shell_test : public command_line_test {
  protected:
@@ -237,7 +252,8 @@ class windows_shell_test : public command_line_test {
   scratch_directory dir;
 };
 
-TEST_F(windows_shell_test, cmd_runs_simple_commands_directly_and_others_from_batch_files) {
+TEST_F(windows_shell_test,
+       cmd_runs_simple_commands_directly_and_others_from_batch_files) {
   ASSERT_TRUE(find_and_set_shell("C:\\WINDOWS\\system32\\CMD.EXE"));
   EXPECT_STREQ(shell_settings.default_shell, "C:/WINDOWS/system32/CMD.EXE");
   EXPECT_TRUE(shell_settings.batch_mode_shell);
@@ -257,7 +273,9 @@ TEST_F(windows_shell_test, cmd_runs_simple_commands_directly_and_others_from_bat
       {"FOO=1 prog", {"<batch>"}, "@echo off\nFOO=1 prog\n"},
       {"prog a=b", {"prog", "a=b"}, ""},
       {"prog a\\ b \"x\\\"y\"", {"prog", "a\\", "b", "x\"y"}, ""},
-      {"set x=1 & \\\n  echo y", {"<batch>"}, "@echo off\nset x=1 &   echo y\n"},
+      {"set x=1 & \\\n  echo y",
+       {"<batch>"},
+       "@echo off\nset x=1 &   echo y\n"},
   };
   for (const case_ &c : cases) {
     EXPECT_EQ(split_with_batch(c.line, &contents), c.expected) << c.line;
@@ -287,7 +305,8 @@ TEST_F(windows_shell_test, batch_files_get_fresh_names) {
   free(next);
 }
 
-TEST_F(windows_shell_test, without_a_posix_shell_commands_go_through_batch_files) {
+TEST_F(windows_shell_test,
+       without_a_posix_shell_commands_go_through_batch_files) {
   // The start state: no sh.exe found, batch mode.
   set("PATH", "/nonexistent");
   find_default_shell();
@@ -331,7 +350,8 @@ TEST_F(windows_shell_test, a_cmd_path_containing_sh_stays_a_batch_shell) {
   EXPECT_FALSE(find_and_set_shell("C:/x/mycmd.exe"));
 }
 
-TEST_F(windows_shell_test, one_shell_with_cmd_writes_every_line_to_a_batch_file) {
+TEST_F(windows_shell_test,
+       one_shell_with_cmd_writes_every_line_to_a_batch_file) {
   ASSERT_TRUE(find_and_set_shell("cmd.exe"));
   reader.one_shell = true;
   std::string contents;

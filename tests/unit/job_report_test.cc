@@ -16,10 +16,10 @@ TEST(job_report, failure_lines) {
     bool core, ignored;
     const char *location_line, *error_line;
   } cases[] = {
-      {"Makefile", 2, 0, false, false, "Makefile:7: recipe for target 't' failed",
-       "*** [t] Error 2"},
-      {"Makefile", 1, 0, false, true, "Makefile:7: recipe for target 't' failed",
-       "[t] Error 1 (ignored)"},
+      {"Makefile", 2, 0, false, false,
+       "Makefile:7: recipe for target 't' failed", "*** [t] Error 2"},
+      {"Makefile", 1, 0, false, true,
+       "Makefile:7: recipe for target 't' failed", "[t] Error 1 (ignored)"},
       {nullptr, 127, 0, false, false, "<builtin>: recipe for target 't' failed",
        "*** [t] Error 127"},
       {"Makefile", 0, SIGINT, false, false,
@@ -29,8 +29,8 @@ TEST(job_report, failure_lines) {
        "[t] Segmentation fault (core dumped) (ignored)"},
   };
   for (const auto &c : cases) {
-    failure_lines lines =
-        format_child_failure(c.file, 7, "t", c.code, c.signal, c.core, c.ignored);
+    failure_lines lines = format_child_failure(c.file, 7, "t", c.code, c.signal,
+                                               c.core, c.ignored);
     EXPECT_EQ(lines.location_line, c.location_line);
     EXPECT_EQ(lines.error_line, c.error_line);
   }
@@ -44,14 +44,21 @@ TEST(job_report, signal_descriptions) {
     int number;
     const char *text;
   } table[] = {
-      {2, "Interrupt"},   {4, "Illegal Instruction"},
-      {8, "Floating point exception"}, {11, "Segmentation fault"},
-      {15, "Terminated"}, {22, "Aborted"},
-      {1, "unknown signal"}, {21, "unknown signal"},
-      {0, "Signal 0"},    {23, "Signal 23"}, {-3, "Signal -3"},
+      {2, "Interrupt"},
+      {4, "Illegal Instruction"},
+      {8, "Floating point exception"},
+      {11, "Segmentation fault"},
+      {15, "Terminated"},
+      {22, "Aborted"},
+      {1, "unknown signal"},
+      {21, "unknown signal"},
+      {0, "Signal 0"},
+      {23, "Signal 23"},
+      {-3, "Signal -3"},
   };
   for (const auto &entry : table)
-    EXPECT_EQ(signal_table_description(entry.number), entry.text) << entry.number;
+    EXPECT_EQ(signal_table_description(entry.number), entry.text)
+        << entry.number;
 }
 
 TEST(job_report, load_estimate_counts_recent_starts) {

@@ -1,6 +1,8 @@
 // The POSIX process layer with real children: how they end, programs that
 // cannot be started, the environment and PATH they get, the table limit,
 // capturing output, and waiting for a token or a child.
+#include "exec/process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "driver/driver_state.h"
-#include "exec/process.h"
 #include "exec_fixture.h"
 
 namespace {
@@ -50,7 +51,8 @@ class process_test : public ::testing::Test {
   }
 };
 
-TEST_F(process_test, exit_status_signal_and_core_flag_come_from_the_wait_status) {
+TEST_F(process_test,
+       exit_status_signal_and_core_flag_come_from_the_wait_status) {
   process_status status = run_shell("exit 3");
   EXPECT_EQ(status.exit_code, 3);
   EXPECT_EQ(status.signal, 0);

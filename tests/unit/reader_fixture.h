@@ -10,7 +10,7 @@
 #include <string>
 
 #include "graph/file.h"
-#include "graph/pattern_rule_intake.h"
+#include "graph/rule_store.h"
 #include "read/conditionals.h"
 #include "read/read_makefiles.h"
 #include "read/reader_state.h"
@@ -31,7 +31,7 @@ class reader_test : public vars_test {
     driver.program_name = "make";  // messages in the tests expect it
     reset_conditionals();
     file_database_setup();
-    clear_pattern_rule_entries();
+    clear_pattern_rules();
     makefiles_read = nullptr;
     current_recipe_prefix = '\t';
     define_variable(".DEFAULT_GOAL", "", origin_makefile, false);

@@ -48,7 +48,8 @@ TEST(recipe_split, lines_end_at_newlines_not_escaped_by_an_odd_run) {
       {"one \\\\\ntwo\nthree", {"one \\\\", "two", "three"}},
       {"x\\\\\\\ny", {"x\\\\\\\ny"}},
   };
-  for (const auto &c : cases) EXPECT_EQ(split(c.text).lines, c.expected) << c.text;
+  for (const auto &c : cases)
+    EXPECT_EQ(split(c.text).lines, c.expected) << c.text;
 }
 
 TEST(recipe_split, one_shell_keeps_the_whole_text_as_one_line) {

@@ -6,7 +6,7 @@
 
 #include "graph/file.h"
 #include "graph/goals.h"
-#include "graph/pattern_rule_intake.h"
+#include "graph/rule_store.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -76,11 +76,11 @@ TEST_F(rule_record_test, static_pattern_rules) {
 
 TEST_F(rule_record_test, pattern_rules_are_handed_on) {
   read_text("%.o: %.c x.h | dir\n\tcc\n%.tab.c %.tab.h:: %.y\nstem\\%%.q:\n");
-  pattern_rule_entry *first = pattern_rule_entries;
+  rule *first = rule_store.pattern_rules;
   ASSERT_NE(first, nullptr);
-  ASSERT_EQ(first->count, 1u);
+  ASSERT_EQ(first->target_count, 1u);
   EXPECT_STREQ(first->targets[0], "%.o");
-  EXPECT_EQ(first->percents[0], first->targets[0]);
+  EXPECT_EQ(first->target_suffixes[0], first->targets[0] + 1);
   EXPECT_FALSE(first->terminal);
   EXPECT_STREQ(first->recipe->text, "cc\n");
   std::vector<std::string> names;
@@ -89,16 +89,16 @@ TEST_F(rule_record_test, pattern_rules_are_handed_on) {
     names.push_back(std::string(d->order_only ? "|" : "") + d->name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"%.c", "x.h", "|dir"}));
-  pattern_rule_entry *second = first->next;
+  rule *second = first->next;
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(second->count, 2u);
+  EXPECT_EQ(second->target_count, 2u);
   EXPECT_TRUE(second->terminal);
   EXPECT_EQ(second->recipe, nullptr);
-  EXPECT_STREQ(second->percents[1], "%.tab.h");
-  pattern_rule_entry *third = second->next;
+  EXPECT_STREQ(second->target_suffixes[1], ".tab.h");
+  rule *third = second->next;
   ASSERT_NE(third, nullptr);
   EXPECT_STREQ(third->targets[0], "stem%%.q");  // the escape is gone
-  EXPECT_STREQ(third->percents[0], "%.q");
+  EXPECT_STREQ(third->target_suffixes[0], ".q");
   EXPECT_EQ(file_lookup("%.o"), nullptr);
   EXPECT_EQ(file_lookup("x.h"), nullptr);
 }

@@ -116,6 +116,29 @@ check "-C announces the directory with forward slashes" 2 \
 check "-C names a missing directory" 2 \
   "stderr:zuvmake: *** missing: " -- "$program" -C missing
 
+# Recipes run through cmd.exe (the prefix has no sh.exe) and batch files.
+write_makefile() { printf '%b' "$1" >"$base/work/Makefile"; }
+
+write_makefile 'all:\n\techo hello from cmd\n'
+check "a recipe line runs through cmd.exe" 0 \
+  "stdout:echo hello from cmd" "stdout:hello from cmd" -- "$program"
+write_makefile 'all:\n\t@if exist Makefile (echo found) else (echo missing)\n'
+check "cmd.exe syntax goes through a batch file" 0 \
+  "stdout:found" -- "$program"
+write_makefile 'bad:\n\t@exit 3\n'
+check "a failing line stops the build with its status" 2 \
+  "stderr:zuvmake: *** [" -- "$program"
+write_makefile 'bad:\n\t-@exit 3\n\t@echo went on\n'
+check "an ignored failure goes on" 0 \
+  "stdout:went on" -- "$program"
+write_makefile 'all: a b\n\t@type a.txt b.txt\na b:\n\t@echo made $@> $@.txt\n'
+check "-j2 runs two recipes at once" 0 \
+  "stdout:made a" "stdout:made b" -- "$program" -j2
+write_makefile '$(info [$(shell echo captured)])\nall: ;@rem\n'
+check "\$(shell) captures a command's output" 0 \
+  "stdout:[captured]" -- "$program"
+rm -f "$base/work/Makefile" "$base/work/a.txt" "$base/work/b.txt"
+
 [ -n "$wineserver" ] && "$wineserver" -k >/dev/null 2>&1
 rm -rf "$base"
 echo "wine: $passed passed, $failed failed"

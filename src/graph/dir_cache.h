@@ -1,0 +1,148 @@
+// The directory cache: each directory the program asks about is listed
+// once, its names kept in a table, and existence questions are answered
+// from that table.  Names known not to exist ("impossible" names, recorded
+// by implicit search) are remembered too.  Wildcard expansion lists
+// directories through the same cache.
+//
+// Paths are split at the last directory separator of the host (and, where
+// the host has drive letters, after «C:»); a path without one lives in ".".
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/file.h"
+#include "read/name_sequence.h"
+#include "support/hash_table.h"
+#include "support/host/host.h"
+
+struct directory_stream;
+
+// One name read from a directory, or recorded as impossible.
+struct dir_name_entry {
+  const char *name;    // interned
+  uint16_t length;     // strlen(name), capped at 65535
+  uint16_t impossible; // 1: known not to exist
+};
+
+// Bits of directory_contents::fs_kind.
+enum file_system_kind : uint8_t {
+  fs_fat = 1,    // times not trusted: rescan on every miss
+  fs_ntfs = 2,
+  fs_other = 4,  // any other file system, or none determined
+};
+
+// What the program has done that may have changed directories: the
+// changes noted through note_file_system_change, recipe lines started and
+// children still running (a child that ends changes the last one).  A
+// directory whose time was checked under the current stamp is not checked
+// again on a miss.
+struct change_stamp {
+  unsigned long notes;
+  unsigned long recipes;
+  unsigned running;
+  bool operator==(const change_stamp &) const = default;
+};
+
+// One real directory, shared by every name that leads to it ("src",
+// "./src").  Its key is the device, the full path and an identity number
+// (the creation time on Windows, the inode number on POSIX).
+struct directory_contents {
+  uint64_t device;
+  char *path_key;        // full path, '\' turned into '/'; null for a record
+                         // made only to hold impossible names
+  uint64_t identity;
+  file_timestamp mtime;  // the directory's time when last (re)scanned
+  change_stamp checked;  // when that time was last compared with the disk
+  uint8_t fs_kind;
+  // Set when the listing was taken so soon after the directory's last
+  // change that an entry made in the same clock tick may be missing; a
+  // miss then rescans even though the time did not move.
+  bool racy;
+  bool opened;               // a stream was opened on it at least once
+  bool vanished;             // its status query failed when last tried
+
+  bool rescanning;           // the open stream is a rescan: add new names
+                             // only, keep the impossible marks
+  hash_table names;          // dir_name_entry; no slots: could not be opened
+  directory_stream *stream;  // open while not yet read to its end
+};
+
+// One directory name as it was written.
+struct directory {
+  const char *name;              // interned
+  directory_contents *contents;  // null: could not be examined
+};
+
+// Process-wide state of the cache.
+struct directory_cache_state {
+  hash_table directories{};  // directory, keyed by name
+  hash_table contents{};     // directory_contents, keyed as described above
+  unsigned open_streams = 0; // directory streams currently open
+  unsigned long notes = 0;   // calls of note_file_system_change
+  bool ready = false;        // tables created
+};
+extern directory_cache_state directory_cache;
+
+// At most this many streams may be open at once; opening the one that
+// reaches it reads that directory to its end at once.
+constexpr unsigned directory_stream_limit = 10;
+
+// Creates the two tables (199 slots each) and installs the cache's
+// wildcard expansion as the name-sequence glob hook.  Safe to call twice;
+// the other operations call it when it was not called yet.
+void directory_cache_setup();
+
+// Tells the cache that the program itself may have made files (the shell
+// function, the file function, touching under -t): the next miss in a
+// directory read earlier checks whether it changed.  Recipes are noticed
+// without it.
+void note_file_system_change();
+// The stamp of the present moment.
+change_stamp current_change_stamp();
+
+// Forgets every directory (closing open streams), as after a change of the
+// working directory; the records themselves are not freed.
+void directory_cache_reset();
+
+// The record of a directory name, created (and the directory examined and
+// opened) on first use.
+directory *lookup_directory(const char *name);
+// True when `name` is present in the directory and not impossible.  An
+// empty name asks whether the directory exists and could be opened (a
+// directory that only holds impossible names does not count).  A miss in a
+// directory read to its end rescans it when it changed since (checked only
+// when something happened that could change it).  A null name reads the
+// directory to its end, always checking for changes, and gives false.
+bool directory_has_name(directory_contents *contents, const char *name);
+// directory_has_name on the directory named `directory_name`.
+bool dir_file_exists(const char *directory_name, const char *name);
+// Whether `path` exists according to the cache; an archive member
+// «lib(member)» exists when its date can be read from the archive.
+bool file_exists(const char *path);
+// Records `path` as not existing: later questions about it say "missing"
+// even if the file is created, and wildcards do not list it.
+void mark_name_missing(const char *path);
+// True when `path` was recorded as not existing; reads nothing.
+bool name_known_missing(const char *path);
+// The interned name of the directory's record (entering it in the cache).
+const char *directory_name(const char *name);
+
+// The directory and last component of `path`, split as the cache does:
+// «a/b» -> «a», «b»; «b» -> «.», «b»; «/b» -> «/», «b»; with drive
+// letters «C:/b» -> «C:/», «b» and «C:b» -> «C:», «b».  `name` points into
+// `path`.
+void split_directory_and_name(const char *path,
+                              const host_conventions &conventions,
+                              std::string *directory, const char **name);
+
+// Fills `functions` with the cache's directory functions: listings come
+// from the cache (read to their end first), impossible names are left out.
+struct glob_directory_functions;
+void setup_glob_hooks(glob_directory_functions *functions);
+// Wildcard expansion through the cache, unsorted: the name-sequence hook.
+glob_status cached_glob(const char *pattern, std::vector<std::string> *matches);
+
+// The -p section "# Directories".
+void print_directories_section();

@@ -1,0 +1,89 @@
+// Questions about whole paths: split into directory and name, then asked
+// of the directory's cached names.
+#include <cstring>
+#include <string>
+
+#include "graph/dir_cache_internal.h"
+#include "support/memory.h"
+#include "update/update.h"
+#include "update/update_internal.h"
+
+void split_directory_and_name(const char *path,
+                              const host_conventions &conventions,
+                              std::string *directory, const char **name) {
+  const char *end = strrchr(path, '/');
+  if (conventions.backslash_separates) {
+    const char *backslash = strrchr(path, '\\');
+    if (backslash && (!end || backslash > end)) end = backslash;
+  }
+  const bool drive = conventions.drive_letters && path[0] && path[1] == ':';
+  if (!end && drive) end = path + 1;
+  if (!end) {
+    *directory = ".";
+    *name = path;
+    return;
+  }
+  *name = end + 1;
+  if (end == path) {
+    *directory = "/";
+    return;
+  }
+  // «C:/x» lives in «C:/» and «C:x» in «C:», never in "C".
+  if (drive && end < path + 3)
+    directory->assign(path, static_cast<size_t>(end + 1 - path));
+  else
+    directory->assign(path, static_cast<size_t>(end - path));
+}
+
+namespace {
+
+directory *directory_of(const char *path, const char **name) {
+  std::string directory_part;
+  split_directory_and_name(path, host(), &directory_part, name);
+  return lookup_directory(directory_part.c_str());
+}
+
+bool archive_member_exists(const char *path, bool *is_member) {
+  std::string archive, member;
+  *is_member = engine_hooks.archive_member_date &&
+               split_archive_member(path, &archive, &member);
+  if (!*is_member) return false;
+  int64_t seconds;
+  return engine_hooks.archive_member_date(archive.c_str(), member.c_str(),
+                                          &seconds);
+}
+
+}  // namespace
+
+bool file_exists(const char *path) {
+  bool is_member;
+  bool member_exists = archive_member_exists(path, &is_member);
+  if (is_member) return member_exists;
+  const char *name;
+  directory *d = directory_of(path, &name);
+  return directory_has_name(d->contents, name);
+}
+
+void mark_name_missing(const char *path) {
+  const char *name;
+  directory *d = directory_of(path, &name);
+  if (!d->contents) {
+    // A directory that could not be examined still records its
+    // impossible names.
+    d->contents =
+        static_cast<directory_contents *>(xcalloc(sizeof(directory_contents)));
+  }
+  if (!d->contents->names.slots) init_names_table(d->contents);
+  if (dir_name_entry *entry = find_name_entry(d->contents, name))
+    entry->impossible = 1;
+  else
+    add_name_entry(d->contents, name, true);
+}
+
+bool name_known_missing(const char *path) {
+  const char *name;
+  directory *d = directory_of(path, &name);
+  if (!d->contents || !d->contents->names.slots) return false;
+  dir_name_entry *entry = find_name_entry(d->contents, name);
+  return entry && entry->impossible;
+}

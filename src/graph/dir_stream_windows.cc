@@ -1,0 +1,122 @@
+// Directory listing and directory status on Windows: the find-file
+// services, _stat64 and the volume's file-system name (FAT directories do
+// not keep reliable modification times).
+#include <windows.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "graph/dir_cache.h"
+#include "graph/dir_stream.h"
+#include "support/memory.h"
+
+namespace {
+
+// Marks a live stream record; anything else is refused with EINVAL.
+constexpr uint32_t stream_tag = 0x44495253;  // "DIRS"
+
+}  // namespace
+
+struct directory_stream {
+  uint32_t tag;
+  HANDLE find_handle;  // INVALID_HANDLE_VALUE until the first read
+  unsigned long names_returned;
+  std::string pattern;  // the directory, '/', "*"
+  WIN32_FIND_DATAA found;
+};
+
+bool query_directory_status(const char *path, directory_status *status) {
+  struct _stat64 info;
+  int result;
+  do result = _stat64(path, &info);
+  while (result != 0 && errno == EINTR);
+  if (result != 0) return false;
+  status->device = static_cast<uint32_t>(info.st_dev);
+  status->identity = static_cast<uint32_t>(info.st_ctime);
+  status->mtime = timestamp_from_seconds(path, info.st_mtime, 0);
+  status->is_directory = (info.st_mode & _S_IFDIR) != 0;
+  return true;
+}
+
+uint8_t file_system_kind_of(const char *full_path) {
+  char root[4] = {0};
+  strncpy(root, full_path, 3);
+  char name[MAX_PATH + 1] = "";
+  DWORD serial, longest, flags;
+  if (!GetVolumeInformationA(root, nullptr, 0, &serial, &longest, &flags,
+                             name, sizeof name))
+    return fs_other;
+  if (strcmp(name, "FAT") == 0) return fs_fat;
+  if (strcmp(name, "NTFS") == 0) return fs_ntfs;
+  return fs_other;
+}
+
+file_timestamp directory_clock_now() {
+  return timestamp_from_seconds(nullptr, static_cast<int64_t>(time(nullptr)),
+                                0);
+}
+
+directory_stream *open_directory_stream(const char *path) {
+  if (!path) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  struct _stat64 info;
+  if (_stat64(path, &info) != 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (!(info.st_mode & _S_IFDIR)) {
+    errno = ENOTDIR;
+    return nullptr;
+  }
+  auto *stream = new directory_stream;
+  stream->tag = stream_tag;
+  stream->find_handle = INVALID_HANDLE_VALUE;
+  stream->names_returned = 0;
+  stream->pattern = path;
+  char last = stream->pattern.empty() ? '\0' : stream->pattern.back();
+  if (last != '/' && last != '\\') stream->pattern += '/';
+  stream->pattern += '*';
+  return stream;
+}
+
+const char *read_directory_stream(directory_stream *stream) {
+  errno = 0;
+  if (!stream || stream->tag != stream_tag) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (stream->find_handle == INVALID_HANDLE_VALUE) {
+    stream->find_handle =
+        FindFirstFileA(stream->pattern.c_str(), &stream->found);
+    if (stream->find_handle == INVALID_HANDLE_VALUE) return nullptr;
+  } else if (!FindNextFileA(stream->find_handle, &stream->found)) {
+    return nullptr;
+  }
+  ++stream->names_returned;
+  return stream->found.cFileName;
+}
+
+void close_directory_stream(directory_stream *stream) {
+  if (!stream || stream->tag != stream_tag) return;
+  if (stream->find_handle != INVALID_HANDLE_VALUE)
+    FindClose(stream->find_handle);
+  stream->tag = 0;
+  delete stream;
+}
+
+// Directory times here are trusted as they are (FAT is rescanned anyway).
+file_timestamp directory_racy_margin(file_timestamp) { return 0; }
+
+bool query_link_status(const char *path, bool *is_directory) {
+  directory_status status;
+  if (!query_directory_status(path, &status)) return false;
+  *is_directory = status.is_directory;
+  return true;
+}

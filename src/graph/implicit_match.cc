@@ -1,0 +1,122 @@
+// Matching a name against the target patterns of every rule: the
+// candidates of an implicit search, in the order they are tried.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "graph/implicit_search_internal.h"
+
+namespace {
+
+bool is_separator(char c, const host_conventions &conventions) {
+  return c == '/' || (c == '\\' && conventions.backslash_separates);
+}
+
+// A pattern with a directory of its own («src/%.o», «C:%.o») is matched
+// against the whole name.
+bool pattern_names_directory(const char *pattern,
+                             const host_conventions &conventions) {
+  if (conventions.drive_letters && isalpha(static_cast<unsigned char>(pattern[0])) &&
+      pattern[1] == ':')
+    return true;
+  for (const char *p = pattern; *p; ++p)
+    if (is_separator(*p, conventions)) return true;
+  return false;
+}
+
+bool is_match_anything(const rule *r, unsigned index) {
+  return r->target_lengths[index] == 1;
+}
+
+bool has_match_anything_target(const rule *r) {
+  for (unsigned i = 0; i < r->target_count; ++i)
+    if (is_match_anything(r, i)) return true;
+  return false;
+}
+
+}  // namespace
+
+size_t directory_part_length(const char *name, size_t length,
+                             const host_conventions &conventions) {
+  const char *end = nullptr;
+  for (const char *p = name + length; p > name;) {
+    if (is_separator(*--p, conventions)) {
+      end = p;
+      break;
+    }
+  }
+  if (!end && conventions.drive_letters && length >= 2 && name[1] == ':')
+    end = name + 1;
+  if (!end || end == name + length - 1) return 0;
+  return static_cast<size_t>(end - name) + 1;
+}
+
+bool match_target_pattern(const char *name, size_t length,
+                          size_t directory_length, const rule *r,
+                          unsigned index, const host_conventions &conventions,
+                          target_match *match) {
+  const char *target = r->targets[index];
+  size_t target_length = r->target_lengths[index];
+  if (target_length > length) return false;
+  const char *suffix = r->target_suffixes[index];
+  size_t prefix_length = static_cast<size_t>(suffix - 1 - target);
+  size_t suffix_length = target_length - prefix_length - 1;
+  const char *stem = name + prefix_length;
+  size_t stem_length = length - target_length + 1;
+  const char *prefix_at = name;
+  bool aside =
+      directory_length > 0 && !pattern_names_directory(target, conventions);
+  if (aside) {
+    if (stem_length < directory_length) return false;
+    stem += directory_length;
+    stem_length -= directory_length;
+    prefix_at += directory_length;
+  }
+  if (memcmp(prefix_at, target, prefix_length) != 0) return false;
+  if (memcmp(stem + stem_length, suffix, suffix_length) != 0) return false;
+  *match = {stem, stem_length, aside};
+  return true;
+}
+
+bool collect_candidates(implicit_search &search) {
+  search.candidates.clear();
+  search.candidates.reserve(rule_store.num_pattern_rules *
+                            rule_store.max_rule_targets);
+  bool specific_matched = false;
+  unsigned order = 0;
+  for (rule *r = rule_store.pattern_rules; r; r = r->next) {
+    // A rule with prerequisites and no recipe only cancels another.
+    if (r->prereqs && !r->recipe) continue;
+    if (r->in_use) {
+      implicit_debug(search.depth, "Avoiding implicit rule recursion.\n");
+      continue;
+    }
+    for (unsigned i = 0; i < r->target_count; ++i) {
+      // Only a terminal rule makes anything out of anything for a file
+      // that is itself an intermediate.
+      if (search.level > 0 && is_match_anything(r, i) && !r->terminal)
+        continue;
+      target_match match;
+      if (!match_target_pattern(search.name, search.length,
+                                search.directory_length, r, i, host(), &match))
+        continue;
+      if (!is_match_anything(r, i)) specific_matched = true;
+      // The rules made for every known suffix have neither prerequisites
+      // nor recipe: they only count as a specific match.
+      if (!r->prereqs && !r->recipe) continue;
+      unsigned stem_length =
+          static_cast<unsigned>(search.length - r->target_lengths[i] + 1);
+      search.candidates.push_back(
+          {r, i, stem_length, order++, match.directory_set_aside});
+    }
+  }
+  if (search.candidates.empty()) return false;
+  std::stable_sort(search.candidates.begin(), search.candidates.end(),
+                   [](const rule_candidate &a, const rule_candidate &b) {
+                     return a.stem_length < b.stem_length;
+                   });
+  if (specific_matched)
+    for (rule_candidate &c : search.candidates)
+      if (!c.r->terminal && has_match_anything_target(c.r)) c.r = nullptr;
+  return true;
+}

@@ -1,0 +1,232 @@
+// Trying the prerequisites of a candidate rule: each pattern becomes names
+// (with the stem put in, or by second expansion), and each name must exist,
+// be mentioned, be found along the search paths, or (in the second pass)
+// be makeable by another rule as an intermediate file.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "exec/recipe.h"
+#include "graph/dir_cache.h"
+#include "graph/implicit_search_internal.h"
+#include "graph/vpath.h"
+#include "read/name_sequence.h"
+#include "support/char_class.h"
+#include "support/memory.h"
+#include "support/text.h"
+#include "vars/expand.h"
+#include "vars/variable.h"
+
+namespace {
+
+// Parses `text` (edited in place) into links named `prefix` + name, up to
+// a character of `stop_classes`.
+prereq_link *parse_names(char **cursor, uint16_t stop_classes,
+                         const char *prefix) {
+  return static_cast<prereq_link *>(parse_name_sequence(
+      cursor, sizeof(prereq_link), stop_classes,
+      prefix && *prefix ? prefix : nullptr, 0));
+}
+
+void append_links(prereq_link ***tail, prereq_link *links, bool order_only) {
+  for (prereq_link *l = links; l; l = l->next) {
+    l->order_only = order_only;
+    **tail = l;
+    *tail = &l->next;
+  }
+}
+
+// A pattern without second expansion: the stem (behind the directory part
+// when that was set aside) in place of its '%'.
+prereq_link *plain_names(const implicit_search &search,
+                         const prereq_link *pattern) {
+  const char *text = prereq_name(pattern);
+  const char *percent = strchr(text, '%');
+  std::string name = text;
+  if (percent)
+    name = set_aside_directory(search) + std::string(text, percent) +
+           search.stem + (percent + 1);
+  char *copy = xstrdup(name.c_str());
+  char *cursor = copy;
+  prereq_link *links = parse_names(&cursor, cc_end, nullptr);
+  free(copy);
+  for (prereq_link *l = links; l; l = l->next) l->order_only = pattern->order_only;
+  return links;
+}
+
+// The end of one word of a second-expansion text: a blank or the end, or
+// just after a '|'; a «$(...)» or «${...}» reference is taken whole.
+const char *expansion_word_end(const char *p) {
+  while (*p && *p != ' ' && *p != '\t') {
+    if (*p == '$' && (p[1] == '(' || p[1] == '{')) {
+      char open = p[1], close = open == '(' ? ')' : '}';
+      unsigned nesting = 1;
+      for (p += 2; *p && nesting; ++p) {
+        if (*p == open) ++nesting;
+        if (*p == close) --nesting;
+      }
+      continue;
+    }
+    if (*p++ == '|') break;
+  }
+  return p;
+}
+
+// The target's variables as an expansion of the current rule must see
+// them: its scope and automatic variables the first time in this search,
+// $* as the new stem for each later rule.
+void prepare_expansion(implicit_search &search) {
+  file *f = search.target;
+  if (!search.scope_ready) {
+    ensure_file_scope(f);
+    set_automatic_variables(f);
+    search.scope_ready = true;
+  } else if (search.stem_defined_for != search.current) {
+    define_in_set("*", 1, search.stem, origin_automatic, false,
+                  f->variables->set, nullptr);
+  }
+  search.stem_defined_for = search.current;
+}
+
+// The expansion of one word, parsed into names; names after a '|' in it
+// are order-only.
+void expand_word(implicit_search &search, const std::string &word,
+                 const std::string &prefix, bool order_only,
+                 prereq_link ***tail) {
+  prepare_expansion(search);
+  char *expanded = expand_to_new(word.c_str(), search.target);
+  char *cursor = expanded;
+  for (;;) {
+    prereq_link *links =
+        parse_names(&cursor, order_only ? cc_end : cc_pipe, prefix.c_str());
+    append_links(tail, links, order_only);
+    if (*cursor != '|') break;
+    ++cursor;
+    order_only = true;
+  }
+  free(expanded);
+}
+
+// A pattern awaiting second expansion, word by word: '%' becomes "$*" and
+// a lone '|' makes the rest order-only.
+prereq_link *expanded_names(implicit_search &search,
+                            const prereq_link *pattern) {
+  std::string directory = set_aside_directory(search);
+  bool order_only = pattern->order_only;
+  prereq_link *head = nullptr;
+  prereq_link **tail = &head;
+  const char *p = prereq_name(pattern);
+  while (*(p = skip_blanks(p))) {
+    const char *end = expansion_word_end(p);
+    std::string word(p, end);
+    p = end;
+    if (word == "|" && !order_only) {
+      order_only = true;
+      continue;
+    }
+    size_t percent = word.find('%');
+    if (percent != std::string::npos) word.replace(percent, 1, "$*");
+    expand_word(search, word,
+                percent != std::string::npos ? directory : std::string(),
+                order_only, &tail);
+  }
+  return head;
+}
+
+bool listed_as_prerequisite(const file *f, const char *name) {
+  for (const prereq_link *d = f->prereqs; d; d = d->next)
+    if (strcmp(prereq_name(d), name) == 0) return true;
+  return false;
+}
+
+// Exists, is mentioned, or is found along the search paths.
+bool can_be_had(const implicit_search &search, const char *name) {
+  if (listed_as_prerequisite(search.target, name) || file_lookup(name) ||
+      file_exists(name))
+    return true;
+  const char *found = search_vpath(name, nullptr, nullptr, nullptr);
+  if (!found) return false;
+  implicit_debug(search.depth, "Found prerequisite '%s' as VPATH '%s'\n", name,
+                 found);
+  return true;
+}
+
+void free_temporary_record(file *made) {
+  if (made->variables) free_variable_set(made->variables->set);
+  free(made);
+}
+
+// A nested search for a rule that makes `name`; the temporary record it
+// filled, or null (the name is then remembered as impossible).
+file *find_intermediate(implicit_search &search, const char *name) {
+  implicit_debug(search.depth, "Looking for a rule with intermediate file '%s'.\n",
+                 name);
+  auto *made = static_cast<file *>(xcalloc(sizeof(file)));
+  made->name = name;
+  if (search_pattern_rules(made, false, search.depth + 1, search.level + 1))
+    return made;
+  free_temporary_record(made);
+  mark_name_missing(name);
+  return nullptr;
+}
+
+// One name the rule needs; false when the rule fails on it.
+bool check_name(implicit_search &search, const prereq_link *name_link,
+                bool rule_prerequisite) {
+  const char *name = name_link->name;
+  const char *kind = rule_prerequisite ? "rule" : "implicit";
+  if (name_known_missing(name)) {
+    implicit_debug(search.depth, "Rejecting impossible %s prerequisite '%s'.\n",
+                   kind, name);
+    search.current->r = nullptr;  // not worth a second pass either
+    return false;
+  }
+  implicit_debug(search.depth, "Trying %s prerequisite '%s'.\n", kind, name);
+  prerequisite_slot slot{name, nullptr, nullptr, name_link->order_only != 0};
+  if (!can_be_had(search, name)) {
+    if (!search.allow_intermediates) return false;
+    file *made = find_intermediate(search, name);
+    if (!made) return false;
+    // The nested search left the target pattern it used in the name.
+    slot.pattern = made->name;
+    made->name = name;
+    slot.intermediate = made;
+  }
+  search.slots.push_back(slot);
+  if (search.slots.size() > rule_store.max_rule_prereqs)
+    rule_store.max_rule_prereqs = static_cast<unsigned>(search.slots.size());
+  return true;
+}
+
+}  // namespace
+
+std::string set_aside_directory(const implicit_search &search) {
+  if (!search.current->directory_set_aside) return std::string();
+  return std::string(search.name, search.directory_length);
+}
+
+bool try_rule_prerequisites(implicit_search &search) {
+  for (const prereq_link *pattern = search.current->r->prereqs; pattern;
+       pattern = pattern->next) {
+    prereq_link *names = pattern->needs_second_expansion
+                             ? expanded_names(search, pattern)
+                             : plain_names(search, pattern);
+    const char *pattern_text = prereq_name(pattern);
+    bool fits = true;
+    for (prereq_link *n = names; n && fits; n = n->next)
+      fits = check_name(search, n, strcmp(n->name, pattern_text) == 0);
+    free_prerequisites(names);
+    if (!fits) return false;
+  }
+  return true;
+}
+
+void discard_slots(implicit_search &search) {
+  for (prerequisite_slot &slot : search.slots) {
+    if (!slot.intermediate) continue;
+    free_prerequisites(slot.intermediate->prereqs);
+    free_prerequisites(slot.intermediate->also_makes);
+    free_temporary_record(slot.intermediate);
+  }
+  search.slots.clear();
+}

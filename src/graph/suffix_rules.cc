@@ -1,0 +1,113 @@
+// Suffix rules: the known suffixes (the prerequisites of .SUFFIXES) and the
+// conversion of old-style rules such as «.c.o:» into pattern rules once
+// every makefile is read.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/settings.h"
+#include "graph/pattern_rule_intake.h"
+#include "graph/rule_store.h"
+#include "read/name_sequence.h"
+#include "support/char_class.h"
+#include "support/memory.h"
+#include "support/strcache.h"
+#include "vars/variable.h"
+
+namespace {
+
+const char default_suffix_list[] =
+    ".out .a .ln .o .c .cc .C .cpp .p .f .F .m .r .y .l .ym .yl .s .S .mod "
+    ".sym .def .h .info .dvi .tex .texinfo .texi .txinfo .w .ch .web .sh "
+    ".elc .el";
+
+file *suffixes_record() {
+  return files.suffixes_file ? files.suffixes_file : file_lookup(".SUFFIXES");
+}
+
+// The recipe of a suffix rule's record, or null.
+commands *suffix_rule_recipe(file *f) {
+  f = follow_merged(f);
+  return f ? f->recipe : nullptr;
+}
+
+// The rules one known suffix X yields: «%X» alone (it keeps match-anything
+// rules off names with a known suffix), «%: %X» for a rule «X:», and for
+// every other known suffix Y with a rule «XY:», «%Y: %X» (after
+// «(%.o): %X» when Y is ".a").
+void convert_suffix(const char *x, prereq_link *suffixes) {
+  suffix_rule_to_pattern(x, nullptr, nullptr);
+  if (commands *recipe = suffix_rule_recipe(file_lookup(x)))
+    suffix_rule_to_pattern("", x, recipe);
+  for (prereq_link *s = suffixes; s; s = s->next) {
+    const char *y = prereq_name(s);
+    if (strcmp(x, y) == 0) continue;
+    std::string name = std::string(x) + y;
+    commands *recipe = suffix_rule_recipe(file_lookup(name.c_str()));
+    if (!recipe) continue;
+    if (strcmp(y, ".a") == 0) suffix_rule_to_pattern(nullptr, x, recipe);
+    suffix_rule_to_pattern(y, x, recipe);
+  }
+}
+
+}  // namespace
+
+void enter_default_suffixes() {
+  file *suffixes = file_enter(strcache_intern(".SUFFIXES"));
+  suffixes->builtin = 1;
+  files.suffixes_file = suffixes;
+  if (settings.no_builtin_rules) {
+    define_variable("SUFFIXES", "", origin_default, false);
+    return;
+  }
+  char *text = xstrdup(default_suffix_list);
+  char *cursor = text;
+  auto *list = static_cast<prereq_link *>(parse_name_sequence(
+      &cursor, sizeof(prereq_link), cc_end, nullptr, 0));
+  free(text);
+  suffixes->prereqs = enter_prerequisites(list, nullptr);
+  for (prereq_link *s = suffixes->prereqs; s; s = s->next)
+    s->file->builtin = 1;
+  define_variable("SUFFIXES", default_suffix_list, origin_default, false);
+}
+
+void suffix_rule_to_pattern(const char *target_suffix,
+                            const char *source_suffix, commands *recipe) {
+  auto **targets = static_cast<const char **>(xmalloc(sizeof(const char *)));
+  auto **percents = static_cast<const char **>(xmalloc(sizeof(const char *)));
+  if (target_suffix) {
+    targets[0] = strcache_intern((std::string("%") + target_suffix).c_str());
+    percents[0] = targets[0];
+  } else {
+    // A suffix rule whose target suffix is ".a" also makes archive members.
+    targets[0] = strcache_intern("(%.o)");
+    percents[0] = targets[0] + 1;
+  }
+  prereq_link *prereqs = nullptr;
+  if (source_suffix) {
+    prereqs = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
+    prereqs->name = strcache_intern((std::string("%") + source_suffix).c_str());
+  }
+  add_pattern_rule(targets, percents, 1, false, prereqs, recipe, false);
+}
+
+void suffix_rules_to_patterns() {
+  file *suffixes = suffixes_record();
+  if (!suffixes) return;
+  for (prereq_link *s = suffixes->prereqs; s; s = s->next)
+    convert_suffix(prereq_name(s), suffixes->prereqs);
+}
+
+void apply_builtin_switches_from_makefiles(bool had_no_builtin_rules,
+                                           bool had_no_builtin_variables) {
+  if (settings.no_builtin_rules && !had_no_builtin_rules) {
+    file *suffixes = suffixes_record();
+    if (suffixes && suffixes->builtin) {
+      free_prerequisites(suffixes->prereqs);
+      suffixes->prereqs = nullptr;
+    }
+    define_variable("SUFFIXES", "", origin_default, false);
+  }
+  if (settings.no_builtin_variables && !had_no_builtin_variables)
+    remove_tool_variables();
+}
