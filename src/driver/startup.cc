@@ -15,8 +15,10 @@
 #include "exec/command_line.h"
 #include "exec/command_line.h"
 #include "exec/job.h"
+#include "graph/dir_cache.h"
 #include "graph/file.h"
 #include "graph/goals.h"
+#include "graph/vpath.h"
 #include "output/messages.h"
 #include "output/output.h"
 #include "read/read_makefiles.h"
@@ -150,6 +152,8 @@ int run_make(int argc, char **argv, char **environment) {
   strcache_setup();
   variables_setup();
   file_database_setup();
+  directory_cache_setup();
+  install_search_paths();
   function_table_setup();
   exec_setup();
   job_control_setup();
@@ -196,6 +200,7 @@ int run_make(int argc, char **argv, char **environment) {
   redecode_switches_after_reading();
   build_makeflags(true, false);
   complete_file_database();
+  build_vpath_lists();
   mark_old_files(&settings.old_files);
   if (driver.restart_count == 0) mark_new_files(&settings.new_files);
   remove_stdin_makefile(true);

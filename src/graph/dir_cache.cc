@@ -65,9 +65,8 @@ int name_compare(const void *a, const void *b) {
 // and «C:/» kept whole.
 std::string status_name(const char *name, const host_conventions &host_rules) {
   std::string copy = name;
-  size_t keep = host_rules.drive_letters && copy.size() > 1 && copy[1] == ':'
-                    ? 3
-                    : 1;
+  size_t keep =
+      host_rules.drive_letters && copy.size() > 1 && copy[1] == ':' ? 3 : 1;
   while (copy.size() > keep &&
          (copy.back() == '/' ||
           (host_rules.backslash_separates && copy.back() == '\\')))
@@ -88,8 +87,10 @@ std::string lexical_full_path(const std::string &path) {
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
     if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") parts.pop_back();
-      else if (!absolute) parts.push_back(part);
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!absolute)
+        parts.push_back(part);
     } else if (!part.empty() && part != ".") {
       parts.push_back(part);
     }
@@ -154,7 +155,8 @@ void init_names_table(directory_contents *contents) {
 dir_name_entry *find_name_entry(directory_contents *contents,
                                 const char *name) {
   size_t length = strlen(name);
-  dir_name_entry key{name, static_cast<uint16_t>(length > 65535 ? 65535 : length), 0};
+  dir_name_entry key{name,
+                     static_cast<uint16_t>(length > 65535 ? 65535 : length), 0};
   return static_cast<dir_name_entry *>(hash_table_find(&contents->names, &key));
 }
 

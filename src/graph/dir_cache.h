@@ -21,14 +21,14 @@ struct directory_stream;
 
 // One name read from a directory, or recorded as impossible.
 struct dir_name_entry {
-  const char *name;    // interned
-  uint16_t length;     // strlen(name), capped at 65535
-  uint16_t impossible; // 1: known not to exist
+  const char *name;     // interned
+  uint16_t length;      // strlen(name), capped at 65535
+  uint16_t impossible;  // 1: known not to exist
 };
 
 // Bits of directory_contents::fs_kind.
 enum file_system_kind : uint8_t {
-  fs_fat = 1,    // times not trusted: rescan on every miss
+  fs_fat = 1,  // times not trusted: rescan on every miss
   fs_ntfs = 2,
   fs_other = 4,  // any other file system, or none determined
 };
@@ -50,8 +50,8 @@ struct change_stamp {
 // (the creation time on Windows, the inode number on POSIX).
 struct directory_contents {
   uint64_t device;
-  char *path_key;        // full path, '\' turned into '/'; null for a record
-                         // made only to hold impossible names
+  char *path_key;  // full path, '\' turned into '/'; null for a record
+                   // made only to hold impossible names
   uint64_t identity;
   file_timestamp mtime;  // the directory's time when last (re)scanned
   change_stamp checked;  // when that time was last compared with the disk
@@ -62,7 +62,6 @@ struct directory_contents {
   bool racy;
   bool opened;               // a stream was opened on it at least once
   bool vanished;             // its status query failed when last tried
-
   bool rescanning;           // the open stream is a rescan: add new names
                              // only, keep the impossible marks
   hash_table names;          // dir_name_entry; no slots: could not be opened
@@ -77,11 +76,11 @@ struct directory {
 
 // Process-wide state of the cache.
 struct directory_cache_state {
-  hash_table directories{};  // directory, keyed by name
-  hash_table contents{};     // directory_contents, keyed as described above
-  unsigned open_streams = 0; // directory streams currently open
-  unsigned long notes = 0;   // calls of note_file_system_change
-  bool ready = false;        // tables created
+  hash_table directories{};   // directory, keyed by name
+  hash_table contents{};      // directory_contents, keyed as described above
+  unsigned open_streams = 0;  // directory streams currently open
+  unsigned long notes = 0;    // calls of note_file_system_change
+  bool ready = false;         // tables created
 };
 extern directory_cache_state directory_cache;
 

@@ -54,7 +54,8 @@ bool start_rescan(directory_contents *contents) {
 bool read_until(directory_contents *contents, const char *name) {
   while (const char *entry = read_directory_stream(contents->stream)) {
     if (contents->rescanning) {
-      if (!find_name_entry(contents, entry)) add_name_entry(contents, entry, false);
+      if (!find_name_entry(contents, entry))
+        add_name_entry(contents, entry, false);
     } else {
       add_name_entry(contents, entry, false);
     }
@@ -88,9 +89,15 @@ bool directory_has_name(directory_contents *contents, const char *name) {
   const bool always_check = name == nullptr;
   // A stream left open by an earlier call may predate names made since.
   const bool left_open = contents->stream != nullptr;
-  if (!left_open && (!may_have_changed(contents, always_check) ||
-                     !start_rescan(contents)))
+  if (!left_open &&
+      (!may_have_changed(contents, always_check) || !start_rescan(contents)))
     return false;
+  if (!left_open && directory_cache.open_streams >= directory_stream_limit) {
+    // Too many streams would stay open: read this one to its end now.
+    read_until(contents, nullptr);
+    dir_name_entry *entry = name ? find_name_entry(contents, name) : nullptr;
+    return entry && !entry->impossible;
+  }
   if (read_until(contents, name)) return true;
   if (!left_open || contents->fs_kind & fs_fat ||
       (!always_check && contents->checked == current_change_stamp()) ||

@@ -24,8 +24,8 @@ bool query_directory_status(const char *path, directory_status *status) {
   if (result != 0) return false;
   status->device = static_cast<uint64_t>(info.st_dev);
   status->identity = static_cast<uint64_t>(info.st_ino);
-  status->mtime = timestamp_from_seconds(path, info.st_mtim.tv_sec,
-                                         info.st_mtim.tv_nsec);
+  status->mtime =
+      timestamp_from_seconds(path, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
   status->is_directory = S_ISDIR(info.st_mode);
   return true;
 }

@@ -1,9 +1,9 @@
 // Directory listing and directory status on Windows: the find-file
 // services, _stat64 and the volume's file-system name (FAT directories do
 // not keep reliable modification times).
-#include <windows.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,8 +48,8 @@ uint8_t file_system_kind_of(const char *full_path) {
   strncpy(root, full_path, 3);
   char name[MAX_PATH + 1] = "";
   DWORD serial, longest, flags;
-  if (!GetVolumeInformationA(root, nullptr, 0, &serial, &longest, &flags,
-                             name, sizeof name))
+  if (!GetVolumeInformationA(root, nullptr, 0, &serial, &longest, &flags, name,
+                             sizeof name))
     return fs_other;
   if (strcmp(name, "FAT") == 0) return fs_fat;
   if (strcmp(name, "NTFS") == 0) return fs_ntfs;

@@ -133,8 +133,7 @@ bool match(const matcher &m, const char *p, const char *n) {
 
 bool fnmatch_matches_on(const host_conventions &conventions,
                         const char *pattern, const char *name, unsigned flags) {
-  matcher m{flags,
-            !(flags & fnm_noescape) && !conventions.backslash_separates,
+  matcher m{flags, !(flags & fnm_noescape) && !conventions.backslash_separates,
             conventions.backslash_separates, name};
   return match(m, pattern, name);
 }

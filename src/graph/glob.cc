@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graph/dir_stream.h"
 #include "graph/fnmatch.h"
 
 namespace {
@@ -26,8 +25,10 @@ struct glob_walk {
   bool has_wildcard(const std::string &component) const {
     for (size_t i = 0; i < component.size(); ++i) {
       char c = component[i];
-      if (c == '\\' && escapes()) ++i;
-      else if (c == '*' || c == '?') return true;
+      if (c == '\\' && escapes())
+        ++i;
+      else if (c == '*' || c == '?')
+        return true;
       else if (c == '[' && component.find(']', i + 1) != std::string::npos)
         return true;
     }
@@ -50,10 +51,10 @@ struct glob_walk {
   std::string directory_of(const std::string &prefix) const {
     if (prefix.empty()) return ".";
     std::string directory = prefix;
-    size_t keep = conventions.drive_letters && directory.size() > 1 &&
-                          directory[1] == ':'
-                      ? 3
-                      : 1;
+    size_t keep =
+        conventions.drive_letters && directory.size() > 1 && directory[1] == ':'
+            ? 3
+            : 1;
     while (directory.size() > keep && is_separator(directory.back()))
       directory.pop_back();
     return directory;
@@ -98,8 +99,10 @@ struct glob_walk {
       return;
     }
     for (const std::string &name : listing(directory_of(prefix), component)) {
-      if (*end == '\0') add(prefix + name);
-      else expand(prefix + name, end);
+      if (*end == '\0')
+        add(prefix + name);
+      else
+        expand(prefix + name, end);
     }
   }
 
@@ -117,28 +120,7 @@ struct glob_walk {
   }
 };
 
-// Plain functions: straight to the file system.
-void *plain_open(const char *path) { return open_directory_stream(path); }
-const char *plain_read(void *cursor) {
-  return read_directory_stream(static_cast<directory_stream *>(cursor));
-}
-void plain_close(void *cursor) {
-  close_directory_stream(static_cast<directory_stream *>(cursor));
-}
-bool plain_status(const char *path, bool *is_directory) {
-  directory_status status;
-  if (!query_directory_status(path, &status)) return false;
-  *is_directory = status.is_directory;
-  return true;
-}
-
 }  // namespace
-
-const glob_directory_functions &plain_directory_functions() {
-  static const glob_directory_functions functions{
-      plain_open, plain_read, plain_close, plain_status, nullptr};
-  return functions;
-}
 
 glob_status glob_expand(const char *pattern, unsigned flags,
                         const glob_directory_functions &functions,
@@ -148,7 +130,8 @@ glob_status glob_expand(const char *pattern, unsigned flags,
   size_t first = matches->size();
   glob_walk walk{functions, conventions, matches};
   // «C:*.c» lists the current directory of drive C.
-  const bool drive = conventions.drive_letters && pattern[0] && pattern[1] == ':';
+  const bool drive =
+      conventions.drive_letters && pattern[0] && pattern[1] == ':';
   walk.expand(std::string(pattern, drive ? 2 : 0), pattern + (drive ? 2 : 0));
   if (!(flags & glob_nosort))
     std::sort(matches->begin() + static_cast<long>(first), matches->end());

@@ -9,8 +9,9 @@
 #include "support/host/host.h"
 
 enum glob_flags : unsigned {
-  glob_nosort = 4,        // names in the order the directory gave them
-  glob_altdirfunc = 0x200,  // use the functions of the request
+  glob_nosort = 4,          // names in the order the directory gave them
+  glob_altdirfunc = 0x200,  // the usual flag for caller-supplied functions;
+                            // glob_expand always uses them
 };
 
 // How a glob run reaches the file system.
@@ -26,9 +27,6 @@ struct glob_directory_functions {
   // The same without following a final symbolic link; may be null.
   bool (*link_status)(const char *path, bool *is_directory);
 };
-
-// Functions that ask the file system directly.
-const glob_directory_functions &plain_directory_functions();
 
 // Appends to `matches` the names matching `pattern`: glob_matched,
 // glob_no_match.  Wildcards in a component never match a separator or a

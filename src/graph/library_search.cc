@@ -46,7 +46,8 @@ struct library_best {
 
 // The candidate for one pattern word, or empty when the word has no '%'
 // (reported).
-std::string candidate_for(const char *word, size_t length, const char *library) {
+std::string candidate_for(const char *word, size_t length,
+                          const char *library) {
   char *copy = xstrndup(word, length);
   char *percent = find_unquoted_percent(copy);
   std::string candidate;

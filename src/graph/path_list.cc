@@ -51,7 +51,8 @@ bool separates(char c, char separator) {
 void add_element(std::string element, const host_conventions &conventions,
                  std::vector<std::string> *directories) {
   const size_t length = element.size();
-  const bool drive = conventions.drive_letters && length > 1 && element[1] == ':';
+  const bool drive =
+      conventions.drive_letters && length > 1 && element[1] == ':';
   if ((length > 3 || !drive) && length > 1 && element.back() == '/')
     element.pop_back();
   if (element == ".") return;
@@ -60,8 +61,8 @@ void add_element(std::string element, const host_conventions &conventions,
 
 }  // namespace
 
-std::vector<std::string> split_search_dirs(const char *text,
-                                           const host_conventions &conventions) {
+std::vector<std::string> split_search_dirs(
+    const char *text, const host_conventions &conventions) {
   std::string copy = text;
   char separator = conventions.path_list_separator;
   if (conventions.drive_letters) {

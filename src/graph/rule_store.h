@@ -83,9 +83,10 @@ void remove_tool_variables();
 // A makefile's MAKEFLAGS may turn -r and -R on after the defaults were
 // installed.  `had_no_builtin_rules` and `had_no_builtin_variables` are
 // the two settings as they were before the makefiles' switches were
-// decoded.  When -r came on, the built-in suffix list is emptied (if
-// .SUFFIXES still holds it) and SUFFIXES becomes empty; when -R came on,
-// the default variables are removed.
+// decoded.  -R implies -r here as on the command line.  When -r came on,
+// the built-in suffix list is emptied (if .SUFFIXES still holds it) and
+// SUFFIXES becomes empty; when -R came on, the default variables are
+// removed.
 void apply_builtin_switches_from_makefiles(bool had_no_builtin_rules,
                                            bool had_no_builtin_variables);
 

@@ -100,6 +100,9 @@ void suffix_rules_to_patterns() {
 
 void apply_builtin_switches_from_makefiles(bool had_no_builtin_rules,
                                            bool had_no_builtin_variables) {
+  // -R implies -r wherever it comes from: the built-in rules are written
+  // in the variables it removes.
+  if (settings.no_builtin_variables) settings.no_builtin_rules = 1;
   if (settings.no_builtin_rules && !had_no_builtin_rules) {
     file *suffixes = suffixes_record();
     if (suffixes && suffixes->builtin) {

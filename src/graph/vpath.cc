@@ -1,11 +1,12 @@
 // The search-path lists: entries made by vpath directives while reading,
 // and the VPATH and GPATH entries built once reading is over.
+#include "graph/vpath.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "driver/settings.h"
 #include "graph/dir_cache.h"
-#include "graph/vpath.h"
 #include "read/line_text.h"
 #include "read/reader_hooks.h"
 #include "support/memory.h"
@@ -48,7 +49,8 @@ std::string quiet_expansion(const char *text) {
 
 vpath_entry *make_vpath_entry(const char *pattern, const char *directories,
                               const host_conventions &conventions) {
-  std::vector<std::string> elements = split_search_dirs(directories, conventions);
+  std::vector<std::string> elements =
+      split_search_dirs(directories, conventions);
   if (elements.empty()) return nullptr;
   auto *entry = static_cast<vpath_entry *>(xcalloc(sizeof(vpath_entry)));
   entry->search_dirs = static_cast<const char **>(
@@ -74,7 +76,8 @@ void vpath_directive(char *pattern, const char *directories) {
     free(pattern);
     return;
   }
-  vpath_entry *entry = make_vpath_entry(pattern ? pattern : "%", directories, host());
+  vpath_entry *entry =
+      make_vpath_entry(pattern ? pattern : "%", directories, host());
   if (entry) {
     entry->percent = percent ? entry->pattern + (percent - pattern) : nullptr;
     entry->next = search_paths.entries;

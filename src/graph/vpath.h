@@ -14,12 +14,12 @@
 // One search path: a pattern and its directories.
 struct vpath_entry {
   vpath_entry *next;
-  const char *pattern;        // interned; at most one '%'
-  const char *percent;        // the '%' within `pattern`, or null
+  const char *pattern;  // interned; at most one '%'
+  const char *percent;  // the '%' within `pattern`, or null
   unsigned pattern_length;
-  const char **search_dirs;   // null-terminated; interned directory-cache
-                              // names, in order
-  unsigned longest_dir;       // length of the longest of them
+  const char **search_dirs;  // null-terminated; interned directory-cache
+                             // names, in order
+  unsigned longest_dir;      // length of the longest of them
 };
 
 // Process-wide state of the search paths.

@@ -20,11 +20,13 @@ bool pattern_matches(const vpath_entry *entry, const char *name) {
 }
 
 bool absolute_name(const char *name, const host_conventions &conventions) {
-  return name[0] == '/' || (conventions.backslash_separates && name[0] == '\\') ||
+  return name[0] == '/' ||
+         (conventions.backslash_separates && name[0] == '\\') ||
          (conventions.drive_letters && name[0] && name[1] == ':');
 }
 
-const char *last_separator(const char *name, const host_conventions &conventions) {
+const char *last_separator(const char *name,
+                           const host_conventions &conventions) {
   const char *slash = strrchr(name, '/');
   if (conventions.backslash_separates) {
     const char *backslash = strrchr(name, '\\');
@@ -40,10 +42,10 @@ bool candidate_record_fits(const char *candidate, bool name_is_target,
   file *record = file_lookup(candidate);
   if (!record || (name_is_target && !record->is_target)) return false;
   if (time_out)
-    *time_out = record->mtime == timestamp_very_old ||
-                        record->mtime == timestamp_newest
-                    ? record->mtime
-                    : timestamp_unknown;
+    *time_out =
+        record->mtime == timestamp_very_old || record->mtime == timestamp_newest
+            ? record->mtime
+            : timestamp_unknown;
   return true;
 }
 
@@ -54,7 +56,8 @@ bool candidate_on_disk(const std::string &directory, const char *last,
   long nanoseconds = 0;
   if (read_file_time(candidate, &seconds, &nanoseconds) != file_time_found)
     return false;
-  if (time_out) *time_out = timestamp_from_seconds(candidate, seconds, nanoseconds);
+  if (time_out)
+    *time_out = timestamp_from_seconds(candidate, seconds, nanoseconds);
   return true;
 }
 
@@ -99,7 +102,8 @@ const char *search_vpath(const char *name, file_timestamp *time_out,
   for (const vpath_entry *entry = search_paths.entries; entry;
        entry = entry->next) {
     if (pattern_matches(entry, name))
-      if (const char *found = search_one_vpath(entry, name, time_out, dir_index))
+      if (const char *found =
+              search_one_vpath(entry, name, time_out, dir_index))
         return found;
     if (entry_index) ++*entry_index;
   }

@@ -3,6 +3,7 @@
 
 #include "update/file_time.h"
 #include "update/update_internal.h"
+#include "graph/dir_cache.h"
 
 enum update_result touch_target(file *f) {
   if (!settings.silent) message(false, "touch %s", f->name);
@@ -15,5 +16,6 @@ enum update_result touch_target(file *f) {
     error_with_errno(prefix.c_str(), f->name);
     return result_failed;
   }
+  note_file_system_change();
   return result_success;
 }

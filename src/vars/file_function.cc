@@ -8,6 +8,7 @@
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
 #include "vars/expand.h"
+#include "graph/dir_cache.h"
 
 namespace {
 
@@ -44,5 +45,6 @@ char *func_file(char *o, char **arguments, const char *) {
     }
   }
   if (fclose(stream) != 0) fail("write", file_name);
+  note_file_system_change();
   return o;
 }

@@ -15,6 +15,7 @@
 #include "vars/expand.h"
 #include "vars/shell_output.h"
 #include "vars/variable.h"
+#include "graph/dir_cache.h"
 
 size_t newlines_to_blanks(char *text, size_t length, bool trim) {
   size_t out = 0;
@@ -88,6 +89,8 @@ char *run_shell_capture(char *o, const char *command, bool trim) {
   process_status status;
   const bool ran = process_capture(argv, &output, &status);
   const int capture_errno = errno;
+  // The command may have created or removed files the cache has listed.
+  note_file_system_change();
   free_command_argv(argv);
   remove_batch_file(batch_file);
   if (!ran) {

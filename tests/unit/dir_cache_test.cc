@@ -2,7 +2,10 @@
 // existence from listings, impossible names, rescans after changes, the
 // limit on open streams, wildcards through the cache, and directories that
 // cannot be read or vanish.
+#include "graph/dir_cache.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "graph/dir_cache.h"
 #include "support/host/host.h"
 #include "support/strcache.h"
 
@@ -42,10 +42,9 @@ TEST(split_path_test, table) {
   for (const auto &c : cases) {
     std::string directory;
     const char *name;
-    split_directory_and_name(c.path,
-                             c.windows ? windows_conventions()
-                                       : posix_conventions(),
-                             &directory, &name);
+    split_directory_and_name(
+        c.path, c.windows ? windows_conventions() : posix_conventions(),
+        &directory, &name);
     EXPECT_EQ(directory, c.directory) << c.path;
     EXPECT_STREQ(name, c.name) << c.path;
   }

@@ -1,12 +1,12 @@
 // The wildcard matcher and path expansion: a table of patterns for the
 // matcher under both hosts' conventions, and glob over an in-memory tree.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "graph/fnmatch.h"
 #include "graph/glob.h"
@@ -63,13 +63,13 @@ TEST(fnmatch_test, table) {
       {"*/*/x", "a/b/x", path, true, true},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(fnmatch_matches_on(posix_conventions(), c.pattern, c.name,
-                                 c.flags),
-              c.posix)
+    EXPECT_EQ(
+        fnmatch_matches_on(posix_conventions(), c.pattern, c.name, c.flags),
+        c.posix)
         << "posix: " << c.pattern << " vs " << c.name;
-    EXPECT_EQ(fnmatch_matches_on(windows_conventions(), c.pattern, c.name,
-                                 c.flags),
-              c.windows)
+    EXPECT_EQ(
+        fnmatch_matches_on(windows_conventions(), c.pattern, c.name, c.flags),
+        c.windows)
         << "windows: " << c.pattern << " vs " << c.name;
   }
 }
@@ -141,14 +141,15 @@ class glob_test : public ::testing::Test {
         {"/etc", {"f"}},
     };
   }
-  std::vector<std::string> run(const char *pattern, unsigned flags = glob_nosort,
+  std::vector<std::string> run(const char *pattern,
+                               unsigned flags = glob_nosort,
                                glob_status expected = glob_matched) {
     std::vector<std::string> matches;
     glob_directory_functions functions{fake_open, fake_read, fake_close,
                                        fake_status, nullptr};
-    EXPECT_EQ(glob_expand(pattern, flags, functions, posix_conventions(),
-                          &matches),
-              expected)
+    EXPECT_EQ(
+        glob_expand(pattern, flags, functions, posix_conventions(), &matches),
+        expected)
         << pattern;
     return matches;
   }

@@ -1,6 +1,8 @@
 // Search paths: splitting directory lists under both hosts' conventions,
 // the vpath directive's three forms, the order of the search, targets
 // against mentioned names, and GPATH.
+#include "graph/vpath.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "graph/dir_cache.h"
-#include "graph/vpath.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "vars_fixture.h"

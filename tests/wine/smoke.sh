@@ -137,6 +137,17 @@ check "-j2 runs two recipes at once" 0 \
 write_makefile '$(info [$(shell echo captured)])\nall: ;@rem\n'
 check "\$(shell) captures a command's output" 0 \
   "stdout:[captured]" -- "$program"
+mkdir -p "$base/work/one" "$base/work/two"
+: >"$base/work/one/a.c"
+: >"$base/work/two/a.c"
+: >"$base/work/two/b.c"
+write_makefile 'vpath %.c one two\nall: a.c b.c\n\t@echo from $^\n'
+check "vpath finds sources in two directories in order" 0 \
+  "stdout:from one/a.c two/b.c" -- "$program"
+write_makefile '$(info [$(sort $(wildcard */*.c))] [$(wildcard one\\*.c)] [$(wildcard *.none)])\nall: ;@rem\n'
+check "wildcards list through the directory cache, '\\' separates" 0 \
+  "stdout:[one/a.c two/a.c two/b.c] [one\\a.c] []" -- "$program"
+rm -rf "$base/work/one" "$base/work/two"
 rm -f "$base/work/Makefile" "$base/work/a.txt" "$base/work/b.txt"
 
 [ -n "$wineserver" ] && "$wineserver" -k >/dev/null 2>&1

@@ -1,0 +1,162 @@
+// libFuzzer target for the makefile reader: each input is read as a
+// makefile (or evaluated as text, like --eval and $(eval)) over a fresh
+// variables subsystem, file database and reader state.
+//
+// Bad makefile text must end in a located message through fatal(), which
+// stops the program through finish_and_exit.  This target is linked with
+// that function wrapped (-Wl,--wrap, see CMakeLists.txt beside it), so an
+// orderly stop returns to the fuzzing loop and the next input starts from a
+// reset state; any other exit, a signal or a sanitizer report is a finding.
+//
+// The first byte of an input chooses how it is read (the rest is the text):
+//   bit 0  evaluate it as text instead of reading the file "fuzz.mk"
+//   bit 1  --warn-undefined-variables
+//   bit 2  -e, with two variables imported from the environment
+// Inputs naming device or process files ("/dev/", "/proc/", "/sys/") are
+// skipped: an include of /dev/zero never ends, by design.  $(shell) and
+// $(file) are replaced by functions that do nothing, "!=" has no command
+// runner (it stops with its message), and everything runs in a scratch
+// directory made at start-up.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/driver_state.h"
+#include "driver/settings.h"
+#include "graph/file.h"
+#include "graph/rule_store.h"
+#include "read/conditionals.h"
+#include "read/read_makefiles.h"
+#include "read/reader_state.h"
+#include "support/char_class.h"
+#include "support/strcache.h"
+#include "vars/call_limits.h"
+#include "vars/expand.h"
+#include "vars/function.h"
+#include "vars/hooks.h"
+#include "vars/variable.h"
+
+namespace {
+
+// Thrown in place of the orderly exit; caught around each input.
+struct orderly_stop {
+  int status;
+};
+
+// Streams opened while an input runs: a stop in the middle of an included
+// makefile leaves its stream open, and the next inputs would run out of
+// descriptors.
+std::vector<FILE *> open_streams;
+
+char *do_nothing(const char *, unsigned int, char **) { return nullptr; }
+
+void reset_state(uint8_t mode) {
+  settings = switch_settings{};
+  settings.warn_undefined_variables = (mode & 2) != 0;
+  settings.environment_overrides = (mode & 4) != 0;
+  driver.make_level = 0;
+  current_location = nullptr;
+  expansion_location = &current_location;
+  calls = call_state{};
+  variables_setup();
+  define_startup_variables();
+  if (mode & 4) {
+    define_variable("FUZZ_ENV", "environment", origin_environment, false);
+    define_variable("HOME", "/nonexistent", origin_environment, false);
+  }
+  static conditional_stack startup;
+  startup = conditional_stack{};
+  reader = reader_state{};
+  reader.conditionals = &startup;
+  file_database_setup();
+  clear_pattern_rules();
+  makefiles_read = nullptr;
+  current_recipe_prefix = '\t';
+  define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
+  define_variable("MAKEFILE_LIST", "", origin_makefile, false);
+}
+
+bool names_special_files(const std::string &text) {
+  return text.find("/dev/") != std::string::npos ||
+         text.find("/proc/") != std::string::npos ||
+         text.find("/sys/") != std::string::npos;
+}
+
+void read_input(uint8_t mode, std::string &text) {
+  if (mode & 1) {
+    eval_text(text.data(), nullptr);
+    return;
+  }
+  FILE *stream = fopen("fuzz.mk", "wb");
+  if (!stream) abort();
+  fwrite(text.data(), 1, text.size(), stream);
+  fclose(stream);
+  read_makefile("fuzz.mk", 0);
+}
+
+}  // namespace
+
+// The orderly exit, wrapped: see the top of this file.
+extern "C" [[noreturn]] void __wrap__Z15finish_and_exiti(int status) {
+  throw orderly_stop{status};
+}
+
+extern "C" FILE *__real_fopen(const char *name, const char *mode);
+extern "C" int __real_fclose(FILE *stream);
+
+extern "C" FILE *__wrap_fopen(const char *name, const char *mode) {
+  FILE *stream = __real_fopen(name, mode);
+  if (stream) open_streams.push_back(stream);
+  return stream;
+}
+
+extern "C" int __wrap_fclose(FILE *stream) {
+  for (size_t i = 0; i < open_streams.size(); ++i)
+    if (open_streams[i] == stream) {
+      open_streams.erase(open_streams.begin() + static_cast<long>(i));
+      break;
+    }
+  return __real_fclose(stream);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fill_char_class_table();
+  strcache_setup();
+  function_table_setup();
+  add_function(nullptr, "shell", 0, 0, 0, do_nothing);
+  add_function(nullptr, "file", 0, 0, 0, do_nothing);
+  driver.program_name = "zuvmake";
+  char pattern[] = "/tmp/zuv_read_fuzz_XXXXXX";
+  if (!mkdtemp(pattern) || chdir(pattern) != 0) abort();
+  FILE *included = fopen("inc.mk", "wb");
+  if (!included) abort();
+  fputs("inc_var := included\n$(info in inc.mk)\n", included);
+  fclose(included);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
+  if (names_special_files(text)) return 0;
+  reset_state(mode);
+  const size_t streams_before = open_streams.size();
+  try {
+    read_input(mode, text);
+  } catch (const orderly_stop &stop) {
+    // The expected end of bad input: fatal() and $(error) stop with 2.
+    if (stop.status != 2) abort();
+  }
+  while (open_streams.size() > streams_before) {
+    FILE *stream = open_streams.back();
+    open_streams.pop_back();
+    __real_fclose(stream);
+  }
+  return 0;
+}
