@@ -18,6 +18,8 @@
 #include "graph/dir_cache.h"
 #include "graph/file.h"
 #include "graph/goals.h"
+#include "graph/implicit_search.h"
+#include "graph/rule_store.h"
 #include "graph/vpath.h"
 #include "output/messages.h"
 #include "output/output.h"
@@ -153,6 +155,7 @@ int run_make(int argc, char **argv, char **environment) {
   variables_setup();
   file_database_setup();
   directory_cache_setup();
+  install_implicit_rule_search();
   install_search_paths();
   function_table_setup();
   exec_setup();
@@ -189,17 +192,27 @@ int run_make(int argc, char **argv, char **environment) {
                   false);
   build_include_path(&settings.include_dirs);
   if (const char *copy = copy_stdin_makefile()) enter_finished_file(copy);
+  enter_default_suffixes();
+  enter_builtin_suffix_rules();
   define_builtin_variables(shell_settings.default_shell);
   build_makeflags(false, false)->export_state = export_always;
+  define_tool_variables();
   enter_default_file();
   define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
   evaluate_command_line_texts();
   define_eval_flags();
   read_all_makefiles(&settings.makefiles);
   if (shell_settings.shell_not_found) find_default_shell();
+  bool had_no_builtin_rules = settings.no_builtin_rules;
+  bool had_no_builtin_variables = settings.no_builtin_variables;
   redecode_switches_after_reading();
+  apply_builtin_switches_from_makefiles(had_no_builtin_rules,
+                                        had_no_builtin_variables);
   build_makeflags(true, false);
   complete_file_database();
+  suffix_rules_to_patterns();
+  enter_builtin_pattern_rules();
+  count_rule_limits();
   build_vpath_lists();
   mark_old_files(&settings.old_files);
   if (driver.restart_count == 0) mark_new_files(&settings.new_files);

@@ -34,6 +34,17 @@ bool has_match_anything_target(const rule *r) {
   return false;
 }
 
+// A quick test before the full match, which most patterns fail on their
+// last character: a pattern that ends in its suffix needs the name to end
+// in the same character.
+bool last_character_may_match(const implicit_search &search, const rule *r,
+                              unsigned index) {
+  unsigned length = r->target_lengths[index];
+  if (length > search.length) return false;
+  char last = r->targets[index][length - 1];
+  return last == '%' || last == search.name[search.length - 1];
+}
+
 }  // namespace
 
 size_t directory_part_length(const char *name, size_t length,
@@ -72,8 +83,9 @@ bool match_target_pattern(const char *name, size_t length,
     stem_length -= directory_length;
     prefix_at += directory_length;
   }
-  if (memcmp(prefix_at, target, prefix_length) != 0) return false;
+  // Most patterns fail on their suffix: it goes first.
   if (memcmp(stem + stem_length, suffix, suffix_length) != 0) return false;
+  if (memcmp(prefix_at, target, prefix_length) != 0) return false;
   *match = {stem, stem_length, aside};
   return true;
 }
@@ -96,6 +108,7 @@ bool collect_candidates(implicit_search &search) {
       // that is itself an intermediate.
       if (search.level > 0 && is_match_anything(r, i) && !r->terminal)
         continue;
+      if (!last_character_may_match(search, r, i)) continue;
       target_match match;
       if (!match_target_pattern(search.name, search.length,
                                 search.directory_length, r, i, host(), &match))

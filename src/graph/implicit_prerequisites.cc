@@ -13,6 +13,7 @@
 #include "read/name_sequence.h"
 #include "support/char_class.h"
 #include "support/memory.h"
+#include "support/strcache.h"
 #include "support/text.h"
 #include "vars/expand.h"
 #include "vars/variable.h"
@@ -36,17 +37,34 @@ void append_links(prereq_link ***tail, prereq_link *links, bool order_only) {
   }
 }
 
+// True when the name-sequence parser would give back exactly this one name:
+// no blanks, escapes, archive parentheses, wildcards, '~' or leading "./".
+bool parses_as_itself(const std::string &name) {
+  return !name.empty() && name[0] != '~' && name.compare(0, 2, "./") != 0 &&
+         name.find_first_of(" \t\\(*?[") == std::string::npos;
+}
+
 // A pattern without second expansion: the stem (behind the directory part
-// when that was set aside) in place of its '%'.
+// when that was set aside) in place of its '%'.  Most names need no
+// parsing: those become `single`, named by `storage` and not interned
+// (most of them are tried once and rejected); the caller frees the list
+// unless it is `single`.
 prereq_link *plain_names(const implicit_search &search,
-                         const prereq_link *pattern) {
+                         const prereq_link *pattern, std::string &storage,
+                         prereq_link &single) {
   const char *text = prereq_name(pattern);
   const char *percent = strchr(text, '%');
-  std::string name = text;
+  storage = text;
   if (percent)
-    name = set_aside_directory(search) + std::string(text, percent) +
-           search.stem + (percent + 1);
-  char *copy = xstrdup(name.c_str());
+    storage = set_aside_directory(search) + std::string(text, percent) +
+              search.stem + (percent + 1);
+  if (parses_as_itself(storage)) {
+    single = prereq_link{};
+    single.name = storage.c_str();
+    single.order_only = pattern->order_only;
+    return &single;
+  }
+  char *copy = xstrdup(storage.c_str());
   char *cursor = copy;
   prereq_link *links = parse_names(&cursor, cc_end, nullptr);
   free(copy);
@@ -170,7 +188,8 @@ file *find_intermediate(implicit_search &search, const char *name) {
   return nullptr;
 }
 
-// One name the rule needs; false when the rule fails on it.
+// One name the rule needs; false when the rule fails on it.  The name
+// may be a passing text: it is interned once it is kept.
 bool check_name(implicit_search &search, const prereq_link *name_link,
                 bool rule_prerequisite) {
   const char *name = name_link->name;
@@ -182,9 +201,11 @@ bool check_name(implicit_search &search, const prereq_link *name_link,
     return false;
   }
   implicit_debug(search.depth, "Trying %s prerequisite '%s'.\n", kind, name);
+  bool found = can_be_had(search, name);
+  if (!found && !search.allow_intermediates) return false;
+  name = strcache_intern(name);
   prerequisite_slot slot{name, nullptr, nullptr, name_link->order_only != 0};
-  if (!can_be_had(search, name)) {
-    if (!search.allow_intermediates) return false;
+  if (!found) {
     file *made = find_intermediate(search, name);
     if (!made) return false;
     // The nested search left the target pattern it used in the name.
@@ -208,14 +229,16 @@ std::string set_aside_directory(const implicit_search &search) {
 bool try_rule_prerequisites(implicit_search &search) {
   for (const prereq_link *pattern = search.current->r->prereqs; pattern;
        pattern = pattern->next) {
+    std::string storage;
+    prereq_link single;
     prereq_link *names = pattern->needs_second_expansion
                              ? expanded_names(search, pattern)
-                             : plain_names(search, pattern);
+                             : plain_names(search, pattern, storage, single);
     const char *pattern_text = prereq_name(pattern);
     bool fits = true;
     for (prereq_link *n = names; n && fits; n = n->next)
       fits = check_name(search, n, strcmp(n->name, pattern_text) == 0);
-    free_prerequisites(names);
+    if (names != &single) free_prerequisites(names);
     if (!fits) return false;
   }
   return true;

@@ -22,14 +22,41 @@ unsigned long global_set_generation;
 // Sets hash a variable by (name, name_length), so a lookup key is a stack
 // record pointing into the caller's text: no name is ever copied to look it
 // up.
+//
+// A lookup through a chain of scopes hashes its key once, not once per set
+// (names can be long and chains deep, as in nested calls): while
+// find_variable walks a chain, the hashes of its key are kept here.
+struct walk_key_hashes {
+  const void *key;  // the key being looked up now, or null
+  uint32_t primary;
+  uint32_t step;
+  bool primary_known;
+  bool step_known;
+};
+static walk_key_hashes walking;
+
 static uint32_t variable_hash_primary(const void *item) {
+  if (item == walking.key && walking.primary_known) return walking.primary;
   const variable *v = static_cast<const variable *>(item);
-  return v->name_length == 0 ? 0 : string_hash_primary_n(v->name, v->name_length);
+  uint32_t hash =
+      v->name_length == 0 ? 0 : string_hash_primary_n(v->name, v->name_length);
+  if (item == walking.key) {
+    walking.primary = hash;
+    walking.primary_known = true;
+  }
+  return hash;
 }
 
 static uint32_t variable_hash_step(const void *item) {
+  if (item == walking.key && walking.step_known) return walking.step;
   const variable *v = static_cast<const variable *>(item);
-  return v->name_length == 0 ? 0 : string_hash_step_n(v->name, v->name_length);
+  uint32_t hash =
+      v->name_length == 0 ? 0 : string_hash_step_n(v->name, v->name_length);
+  if (item == walking.key) {
+    walking.step = hash;
+    walking.step_known = true;
+  }
+  return hash;
 }
 
 static int variable_compare(const void *a, const void *b) {
@@ -198,20 +225,26 @@ variable *find_in_set(const char *name, size_t length, variable_set *set) {
 
 variable *find_variable(const char *name, size_t length) {
   variable key = lookup_key(name, length);
+  walking = walk_key_hashes{&key, 0, 0, false, false};
+  variable *found = nullptr;
   bool crossed = false;
   for (scope_node *node = current_set_list; node; node = node->next) {
     variable *v =
         static_cast<variable *>(hash_table_find(&node->set->table, &key));
     // A private variable is seen only from its own target's scopes.
     if (v && !(crossed && v->is_private)) {
-      // -e may have been decoded after the environment was imported.
-      v->origin = raise_for_environment_overrides(v->origin);
-      if (v->special) run_lookup_hook(v);
-      return v;
+      found = v;
+      break;
     }
     if (node->crosses_to_parent) crossed = true;
   }
-  return nullptr;
+  walking.key = nullptr;
+  if (found) {
+    // -e may have been decoded after the environment was imported.
+    found->origin = raise_for_environment_overrides(found->origin);
+    if (found->special) run_lookup_hook(found);
+  }
+  return found;
 }
 
 // Variables removed while being expanded, kept for the rest of the run.

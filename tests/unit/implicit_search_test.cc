@@ -262,6 +262,27 @@ TEST_F(implicit_search_test, several_targets_make_also_makes) {
   EXPECT_EQ(h->also_makes->next, nullptr);
 }
 
+TEST_F(implicit_search_test, stems_up_to_1023_characters) {
+  rules("%.o: %.c\n\tcc\n");
+  for (size_t stem : {1023, 1024}) {
+    std::string name(stem, 's');
+    file_enter_text((name + ".c").c_str());  // mentioned: it would do
+    file *o = file_enter_text((name + ".o").c_str());
+    EXPECT_EQ(find_implicit_rule(o, 0), stem == 1023) << stem;
+  }
+}
+
+TEST_F(implicit_search_test, archive_members_by_their_member_name) {
+  settings.no_builtin_rules = 0;
+  rules("");
+  make("m.o");
+  file *member = file_enter_text("lib.a(m.o)");
+  ASSERT_TRUE(find_implicit_rule(member, 0));
+  EXPECT_EQ(prerequisites(member), "m.o");
+  EXPECT_STREQ(member->stem, "m.o");
+  EXPECT_STREQ(member->recipe->text, "$(AR) $(ARFLAGS) $@ $<");
+}
+
 TEST_F(implicit_search_test, later_identical_rules_replace_and_cancel) {
   settings.no_builtin_rules = 0;
   enter_default_suffixes();

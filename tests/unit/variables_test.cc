@@ -104,6 +104,29 @@ TEST_F(variables_test, flavours_of_assignment) {
   EXPECT_TRUE(c->recursive);
 }
 
+// "+=" grows the value where it lies when the variable is in the set being
+// defined into; otherwise the joined text is defined there.
+TEST_F(variables_test, append_extends_in_place_or_defines_the_joined_text) {
+  const std::string big(100000, 'a');
+  variable *x = set("x", (big + "bc").c_str());
+  // The addition is part of the value, which moves as it grows.
+  EXPECT_EQ(assign("x", x->value + big.size(), flavor_append), x);
+  EXPECT_EQ(std::string(x->value), big + "bc bc");
+  EXPECT_EQ(assign("x", "$(q)", flavor_append, origin_command_line)->origin,
+            origin_command_line);
+  EXPECT_EQ(std::string(x->value), big + "bc bc $(q)");
+  EXPECT_EQ(assign("x", "lower", flavor_append)->value, x->value);
+  EXPECT_EQ(std::string(x->value), big + "bc bc $(q)");
+
+  set("g", "global");
+  scope_node *scope = push_scope();
+  define_in_set("g", 1, "inner", origin_makefile, true, scope->set, nullptr);
+  assign("g", "more", flavor_append);
+  EXPECT_STREQ(find_in_set("g", 1, scope->set)->value, "inner");
+  EXPECT_STREQ(find_in_set("g", 1, &global_variable_set)->value, "inner more");
+  pop_scope();
+}
+
 TEST_F(variables_test, command_line_wins_unless_override) {
   set("x", "b", true, origin_command_line);
   EXPECT_STREQ(assign_line("x = a")->value, "b");
