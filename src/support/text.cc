@@ -34,7 +34,10 @@ const char *join_texts(int count, ...) {
     const char *text = va_arg(texts, const char *);
     size_t text_length = std::strlen(text);
     reserve_for_join(length, text_length);
-    std::memcpy(join_buffer.text + length, text, text_length);
+    // An empty text on a buffer never grown has nothing to copy (and no
+    // storage to copy into).
+    if (text_length > 0)
+      std::memcpy(join_buffer.text + length, text, text_length);
     length += text_length;
   }
   va_end(texts);

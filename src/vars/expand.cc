@@ -130,6 +130,8 @@ static char *expand_reference(char *o, const char **cursor) {
 }
 
 char *expand_into(char *o, const char *text, long length) {
+  // Every nesting of references, calls and values passes through here.
+  check_stack_room_for_expansion(*expansion_location);
   if (!o) o = buffer_start();
   const size_t offset = static_cast<size_t>(o - expansion_buffer);
   if (length == 0) {
@@ -151,10 +153,8 @@ char *expand_into(char *o, const char *text, long length) {
     if (*p == '\0') break;  // a lone '$' at the end vanishes
     if (*p == '$')
       o = buffer_append(o, "$", 1);
-    else if (*p == '(' || *p == '{') {
-      check_stack_room_for_expansion(*expansion_location);
+    else if (*p == '(' || *p == '{')
       o = expand_reference(o, &p);
-    }
     else
       o = emit_variable_reference(o, p, 1);
     if (*p == '\0') break;

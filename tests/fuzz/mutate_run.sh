@@ -10,6 +10,9 @@
 #   COUNT    how many mutated makefiles to run (default: 2000)
 #   SEED     seed of the random choices (default: from the clock); the same
 #            seed gives the same makefiles
+#        tests/fuzz/mutate_run.sh --seeds DIRECTORY
+#   writes the scenario makefiles into DIRECTORY as the seed corpus of the
+#   libFuzzer target (each read both ways: as a file and as --eval text)
 # Environment: MUTATE_TIMEOUT (seconds per run, default 10), MUTATE_KEEP
 # (directory for the findings, default a new one under /tmp).
 #
@@ -18,20 +21,24 @@
 # that run anyway ($(shell), "!=", recursive make lines) run as the user
 # "nobody" when this script runs as root.  Runs are one at a time.
 set -eu
-
-program=${1:-build/fuzz/zuvmake}
-count=${2:-2000}
-seed=${3:-$(date +%s)}
-case $program in /*) ;; *) program=$(pwd)/$program ;; esac
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
-keep=${MUTATE_KEEP:-$(mktemp -d /tmp/zuv_mutate_XXXXXX)}
 
-exec python3 - "$program" "$count" "$seed" "$here/../scenarios" "$keep" \
-  "${MUTATE_TIMEOUT:-10}" <<'PYTHON'
+if [ "${1:-}" = --seeds ]; then
+  [ -n "${2:-}" ] || { echo "usage: $0 --seeds DIRECTORY" >&2; exit 2; }
+  mkdir -p "$2"
+  set -- seeds - 0 0 "$2"
+else
+  program=${1:-build/fuzz/zuvmake}
+  case $program in /*) ;; *) program=$(pwd)/$program ;; esac
+  [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+  keep=${MUTATE_KEEP:-$(mktemp -d /tmp/zuv_mutate_XXXXXX)}
+  set -- run "$program" "${2:-2000}" "${3:-$(date +%s)}" "$keep"
+fi
+
+exec python3 - "$@" "$here/../scenarios" "${MUTATE_TIMEOUT:-10}" <<'PYTHON'
 import glob, os, random, shlex, shutil, signal, subprocess, sys, tempfile
 
-program, count, seed, scenarios, keep, limit = sys.argv[1:7]
+mode, program, count, seed, keep, scenarios, limit = sys.argv[1:8]
 count, seed, limit = int(count), int(seed), float(limit)
 rng = random.Random(seed)
 
@@ -47,7 +54,8 @@ def parse_cases():
             body = b'\n'.join(text).rstrip(b'\n') + b'\n'
             words = section.split()
             if words[1] == b'makefile':
-                name = words[2].decode() if len(words) > 2 and b'=' not in words[2] else 'Makefile'
+                named = len(words) > 2 and b'=' not in words[2] and words[2] != b'noeol'
+                name = words[2].decode() if named else 'Makefile'
                 if 'makefile' not in case:
                     case['makefile'] = (name, body)
             elif words[1] == b'file' and not words[2].endswith(b'/'):
@@ -219,6 +227,14 @@ def run_one(number, case, data):
     return verdict, status
 
 cases = parse_cases()
+if mode == 'seeds':
+    # The first byte of a libFuzzer input says how to read the rest.
+    for number, case in enumerate(cases):
+        for how in (0, 1):
+            with open(os.path.join(keep, 'scenario-%04d-%d' % (number, how)), 'wb') as f:
+                f.write(bytes([how]) + case['makefile'][1])
+    print('%d seeds written to %s' % (2 * len(cases), keep))
+    sys.exit(0)
 texts = [c['makefile'][1] for c in cases]
 statuses, findings = {}, []
 for number in range(count):

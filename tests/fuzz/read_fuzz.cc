@@ -17,6 +17,16 @@
 // $(file) are replaced by functions that do nothing, "!=" has no command
 // runner (it stops with its message), and everything runs in a scratch
 // directory made at start-up.
+//
+// Build and run (corpus paths must be absolute, because of the scratch
+// directory; leaks are not looked for, records live for the whole run):
+//   CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZUV_FUZZ=ON \
+//       -DZUV_BUILD_TESTS=OFF && ninja -C build/fuzz read_fuzz
+//   tests/fuzz/mutate_run.sh --seeds /tmp/seeds
+//   ASAN_OPTIONS=detect_leaks=0 build/fuzz/tests/fuzz/read_fuzz \
+//       -close_fd_mask=3 -max_len=4096 -timeout=15 /tmp/corpus /tmp/seeds
+// Inputs much longer than that are slow by nature: text nested N levels
+// deep is copied at each level.
 #include <unistd.h>
 
 #include <cstdint>
