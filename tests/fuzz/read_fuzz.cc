@@ -23,10 +23,14 @@
 //   CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZUV_FUZZ=ON \
 //       -DZUV_BUILD_TESTS=OFF && ninja -C build/fuzz read_fuzz
 //   tests/fuzz/mutate_run.sh --seeds /tmp/seeds
-//   ASAN_OPTIONS=detect_leaks=0 build/fuzz/tests/fuzz/read_fuzz \
-//       -close_fd_mask=3 -max_len=4096 -timeout=15 /tmp/corpus /tmp/seeds
-// Inputs much longer than that are slow by nature: text nested N levels
-// deep is copied at each level.
+//   ASAN_OPTIONS=detect_leaks=0 build/fuzz/tests/fuzz/read_fuzz -fork=1 \
+//       -ignore_ooms=1 -close_fd_mask=3 -max_len=4096 -timeout=15 \
+//       /tmp/corpus /tmp/seeds
+// A stop leaves what the stopped expansion held allocated, so one process
+// grows by tens of kilobytes per input; -fork=1 runs the inputs in worker
+// processes that are replaced from time to time.  Inputs much longer than
+// 4096 bytes are slow by nature: text nested N levels deep is copied at
+// each level.
 #include <unistd.h>
 
 #include <cstdint>
@@ -64,6 +68,16 @@ struct orderly_stop {
 std::vector<FILE *> open_streams;
 
 char *do_nothing(const char *, unsigned int, char **) { return nullptr; }
+
+// The scratch directory, removed at exit (a crash leaves it for study).
+char scratch[] = "/tmp/zuv_read_fuzz_XXXXXX";
+
+void remove_scratch() {
+  if (chdir("/") != 0) return;
+  for (const char *name : {"fuzz.mk", "inc.mk"})
+    unlink((std::string(scratch) + "/" + name).c_str());
+  rmdir(scratch);
+}
 
 void reset_state(uint8_t mode) {
   settings = switch_settings{};
@@ -141,8 +155,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   add_function(nullptr, "shell", 0, 0, 0, do_nothing);
   add_function(nullptr, "file", 0, 0, 0, do_nothing);
   driver.program_name = "zuvmake";
-  char pattern[] = "/tmp/zuv_read_fuzz_XXXXXX";
-  if (!mkdtemp(pattern) || chdir(pattern) != 0) abort();
+  if (!mkdtemp(scratch) || chdir(scratch) != 0) abort();
+  atexit(remove_scratch);
   FILE *included = fopen("inc.mk", "wb");
   if (!included) abort();
   fputs("inc_var := included\n$(info in inc.mk)\n", included);
