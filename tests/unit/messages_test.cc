@@ -27,14 +27,14 @@ std::string error_text(const makefile_location *where, const char *text) {
 }
 
 TEST_F(Messages, ErrorPrefixes) {
-  makefile_location located = {"GNUmakefile.in", 12};
+  makefile_location located = {"rules.mk", 12};
   makefile_location nameless = {nullptr, 7};
-  EXPECT_EQ(error_text(&located, "oops"), "GNUmakefile.in:12: oops\n");
+  EXPECT_EQ(error_text(&located, "oops"), "rules.mk:12: oops\n");
   EXPECT_EQ(error_text(&nameless, "oops"), "zuvmake: oops\n");
   EXPECT_EQ(error_text(nullptr, "oops"), "zuvmake: oops\n");
   driver.make_level = 2;
   EXPECT_EQ(error_text(nullptr, "oops"), "zuvmake[2]: oops\n");
-  EXPECT_EQ(error_text(&located, "oops"), "GNUmakefile.in:12: oops\n");
+  EXPECT_EQ(error_text(&located, "oops"), "rules.mk:12: oops\n");
 }
 
 TEST_F(Messages, MessageWithAndWithoutPrefix) {
