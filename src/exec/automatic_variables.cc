@@ -13,10 +13,6 @@
 #include "update/update.h"
 #include "vars/variable.h"
 
-namespace {
-
-// «archive(member)»: the '(' after the first character, the name ending in
-// ')' with something between.
 bool split_member_name(const char *name, std::string *archive,
                        std::string *member) {
   size_t length = strlen(name);
@@ -24,9 +20,11 @@ bool split_member_name(const char *name, std::string *archive,
   if (!open || name[length - 1] != ')' || open + 1 >= name + length - 1)
     return false;
   archive->assign(name, static_cast<size_t>(open - name));
-  member->assign(open + 1, static_cast<size_t>(name + length - 1 - open - 1));
+  member->assign(open + 1, static_cast<size_t>(name + length - 2 - open));
   return true;
 }
+
+namespace {
 
 // What a prerequisite contributes to $+ $^ $? $|: its member name when it
 // is an archive member, else its name.

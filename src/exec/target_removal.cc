@@ -18,17 +18,6 @@
 
 namespace {
 
-bool member_name_parts(const char *name, std::string *archive,
-                       std::string *member) {
-  size_t length = strlen(name);
-  const char *open = length > 2 ? strchr(name + 1, '(') : nullptr;
-  if (!open || name[length - 1] != ')' || open + 1 >= name + length - 1)
-    return false;
-  archive->assign(name, static_cast<size_t>(open - name));
-  member->assign(open + 1, static_cast<size_t>(name + length - 2 - open));
-  return true;
-}
-
 // An archive member is never deleted (that would mean rewriting the
 // archive); a member whose date moved is only reported.
 void check_archive_member(file *f, const char *on_behalf_of,
@@ -64,7 +53,7 @@ bool changed_regular_file(file *f) {
 void remove_target_file(file *f, const char *on_behalf_of) {
   if (f->precious || f->phony) return;
   std::string archive, member;
-  if (member_name_parts(f->name, &archive, &member)) {
+  if (split_member_name(f->name, &archive, &member)) {
     check_archive_member(f, on_behalf_of, archive, member);
     return;
   }

@@ -100,7 +100,8 @@ bool collect_candidates(implicit_search &search) {
     // A rule with prerequisites and no recipe only cancels another.
     if (r->prereqs && !r->recipe) continue;
     if (r->in_use) {
-      implicit_debug(search.depth, "Avoiding implicit rule recursion.\n");
+      update_debug(debug_implicit, search.depth,
+                   "Avoiding implicit rule recursion.\n");
       continue;
     }
     for (unsigned i = 0; i < r->target_count; ++i) {

@@ -164,8 +164,8 @@ bool can_be_had(const implicit_search &search, const char *name) {
     return true;
   const char *found = search_vpath(name, nullptr, nullptr, nullptr);
   if (!found) return false;
-  implicit_debug(search.depth, "Found prerequisite '%s' as VPATH '%s'\n", name,
-                 found);
+  update_debug(debug_implicit, search.depth,
+               "Found prerequisite '%s' as VPATH '%s'\n", name, found);
   return true;
 }
 
@@ -177,8 +177,8 @@ void free_temporary_record(file *made) {
 // A nested search for a rule that makes `name`; the temporary record it
 // filled, or null (the name is then remembered as impossible).
 file *find_intermediate(implicit_search &search, const char *name) {
-  implicit_debug(search.depth, "Looking for a rule with intermediate file '%s'.\n",
-                 name);
+  update_debug(debug_implicit, search.depth,
+               "Looking for a rule with intermediate file '%s'.\n", name);
   auto *made = static_cast<file *>(xcalloc(sizeof(file)));
   made->name = name;
   if (search_pattern_rules(made, false, search.depth + 1, search.level + 1))
@@ -195,12 +195,13 @@ bool check_name(implicit_search &search, const prereq_link *name_link,
   const char *name = name_link->name;
   const char *kind = rule_prerequisite ? "rule" : "implicit";
   if (name_known_missing(name)) {
-    implicit_debug(search.depth, "Rejecting impossible %s prerequisite '%s'.\n",
-                   kind, name);
+    update_debug(debug_implicit, search.depth,
+                 "Rejecting impossible %s prerequisite '%s'.\n", kind, name);
     search.current->r = nullptr;  // not worth a second pass either
     return false;
   }
-  implicit_debug(search.depth, "Trying %s prerequisite '%s'.\n", kind, name);
+  update_debug(debug_implicit, search.depth, "Trying %s prerequisite '%s'.\n",
+               kind, name);
   bool found = can_be_had(search, name);
   if (!found && !search.allow_intermediates) return false;
   name = strcache_intern(name);

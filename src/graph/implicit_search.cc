@@ -3,34 +3,13 @@
 // allowing prerequisites that other rules can make as intermediate files.
 #include "graph/implicit_search.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "driver/settings.h"
 #include "graph/implicit_search_internal.h"
 #include "update/update.h"
 
-void implicit_debug(unsigned depth, const char *format, ...) {
-  if (!(settings.debug_level & debug_implicit)) return;
-  for (unsigned i = 0; i < depth; ++i) putchar(' ');
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  fflush(stdout);
-}
-
 namespace {
-
-// «archive(member)»: a '(' after the first character, a final ')', and
-// something between them.
-bool is_archive_member_name(const char *name) {
-  const char *open = strchr(name, '(');
-  size_t length = strlen(name);
-  return open && open != name && name[length - 1] == ')' &&
-         open + 1 < name + length - 1;
-}
 
 // Recomputes the current candidate's stem into search.stem; false (with
 // the debug line) when it is too long.
@@ -40,12 +19,13 @@ bool take_stem(implicit_search &search) {
   match_target_pattern(search.name, search.length, search.directory_length,
                        c.r, c.target_index, host(), &match);
   if (match.stem_length > max_stem_length) {
-    implicit_debug(search.depth, "Stem too long: '%.*s'.\n",
-                   static_cast<int>(match.stem_length), match.stem);
+    update_debug(debug_implicit, search.depth, "Stem too long: '%.*s'.\n",
+                 static_cast<int>(match.stem_length), match.stem);
     return false;
   }
-  implicit_debug(search.depth, "Trying pattern rule with stem '%.*s'.\n",
-                 static_cast<int>(match.stem_length), match.stem);
+  update_debug(debug_implicit, search.depth,
+               "Trying pattern rule with stem '%.*s'.\n",
+               static_cast<int>(match.stem_length), match.stem);
   memcpy(search.stem, match.stem, match.stem_length);
   search.stem[match.stem_length] = '\0';
   search.stem_length = match.stem_length;
@@ -100,7 +80,7 @@ bool search_pattern_rules(file *f, bool archive, unsigned depth,
   search.name = archive ? strchr(f->name, '(') : f->name;
   search.length = strlen(search.name);
   search.directory_length =
-      archive || is_archive_member_name(search.name)
+      archive || split_archive_member(search.name, nullptr, nullptr)
           ? 0
           : directory_part_length(search.name, search.length, host());
   if (!collect_candidates(search)) return false;
@@ -108,11 +88,12 @@ bool search_pattern_rules(file *f, bool archive, unsigned depth,
 }
 
 bool find_implicit_rule(file *f, unsigned depth) {
-  implicit_debug(depth, "Looking for an implicit rule for '%s'.\n", f->name);
+  update_debug(debug_implicit, depth,
+               "Looking for an implicit rule for '%s'.\n", f->name);
   if (search_pattern_rules(f, false, depth, 0)) return true;
-  if (!is_archive_member_name(f->name)) return false;
-  implicit_debug(depth, "Looking for archive-member implicit rule for '%s'.\n",
-                 f->name);
+  if (!split_archive_member(f->name, nullptr, nullptr)) return false;
+  update_debug(debug_implicit, depth,
+               "Looking for archive-member implicit rule for '%s'.\n", f->name);
   return search_pattern_rules(f, true, depth, 0);
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings.h"
 #include "graph/implicit_search.h"
 #include "output/messages.h"
+#include "update/update.h"
 
 // One target pattern that matched the name.
 struct rule_candidate {
@@ -51,9 +53,6 @@ struct implicit_search {
   bool scope_ready = false;
   const rule_candidate *stem_defined_for = nullptr;
 };
-
-// A --debug=i line: `depth` blanks, the text, flushed.
-void implicit_debug(unsigned depth, const char *format, ...) ZUV_PRINTF(2, 3);
 
 // Fills search.candidates with the rules whose target patterns match, sorted
 // by stem length (stable), match-anything rules ruled out when a specific

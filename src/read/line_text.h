@@ -13,6 +13,9 @@ void join_continued_lines(char *line);
 // removed in place (a run of n becomes n/2).  With cc_dollar in `classes`,
 // variable references are skipped whole.
 char *find_unquoted(char *text, uint16_t classes);
+// The first unescaped '%' of `text`, with the same in-place halving: «\%»
+// becomes a literal '%', «\\%» a backslash and a '%'.  Shared by rule
+// reading, pattern substitution and the pattern functions.
 char *find_unquoted_percent(char *text);
 
 // Cuts `text` at its first unescaped '#'.

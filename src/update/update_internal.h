@@ -6,11 +6,6 @@
 #include "output/messages.h"
 #include "update/update.h"
 
-// A debug trace line, shown when one of `bits` is in the debug level:
-// `depth` spaces, then the formatted text, on standard output, flushed.
-void update_debug(int bits, unsigned depth, const char *format, ...)
-    ZUV_PRINTF(3, 4);
-
 // True when some record of f's double-colon chain (or f alone) has its
 // recipe or its prerequisites' recipes running.
 bool chain_is_running(file *f);
@@ -29,8 +24,3 @@ struct pretend_switches {
 };
 pretend_switches save_pretend_switches();
 void restore_pretend_switches(const pretend_switches &saved);
-
-// Splits "archive(member)" (both parts non-empty) into its two names;
-// false for any other name.
-bool split_archive_member(const char *name, std::string *archive,
-                          std::string *member);

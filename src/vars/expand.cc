@@ -6,6 +6,7 @@
 
 #include "driver/settings.h"
 #include "output/messages.h"
+#include "read/line_text.h"
 #include "support/memory.h"
 #include "vars/expand.h"
 #include "vars/function.h"
@@ -68,9 +69,9 @@ static char *emit_substitution_reference(char *o, const char *name,
   memcpy(replacement_copy + 1, replacement, replacement_length);
   replacement_copy[replacement_length + 1] = '\0';
 
-  char *percent = find_unescaped_percent(pattern_copy + 1);
+  char *percent = find_unquoted_percent(pattern_copy + 1);
   if (percent) {
-    char *replacement_percent = find_unescaped_percent(replacement_copy + 1);
+    char *replacement_percent = find_unquoted_percent(replacement_copy + 1);
     o = pattern_substitute(o, value, pattern_copy + 1, replacement_copy + 1,
                            percent + 1,
                            replacement_percent ? replacement_percent + 1 : nullptr);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "read/line_text.h"
 #include "support/hash_table.h"
 #include "vars/builtin_handlers.h"
 #include "vars/function_text.h"
@@ -117,7 +118,7 @@ char *func_filter(char *o, char **arguments, const char *name) {
   std::vector<filter_pattern> patterns;
   size_t plain_patterns = 0;
   for (char *text : cut_words(arguments[0])) {
-    const char *percent = find_unescaped_percent(text);
+    const char *percent = find_unquoted_percent(text);
     patterns.push_back({text, strlen(text), percent});
     if (!percent) ++plain_patterns;
   }

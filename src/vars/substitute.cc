@@ -2,29 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "read/line_text.h"
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "vars/expand.h"
 #include "vars/substitute.h"
-
-char *find_unescaped_percent(char *text) {
-  char *p = text;
-  for (;;) {
-    p = strchr(p, '%');
-    if (!p) return nullptr;
-    size_t backslashes = 0;
-    while (p - backslashes > text && p[-1 - static_cast<long>(backslashes)] == '\\')
-      ++backslashes;
-    // The run of backslashes is halved; an odd run escapes the '%'.
-    size_t removed = backslashes - backslashes / 2;
-    if (removed) {
-      memmove(p - removed, p, strlen(p) + 1);
-      p -= removed;
-    }
-    if (backslashes % 2 == 0) return p;
-    ++p;
-  }
-}
 
 // Position of the first occurrence of [from, from + length) in `text`.
 static const char *find_bytes(const char *text, const char *from, size_t length) {
@@ -114,7 +96,7 @@ char *pattern_substitute(char *o, const char *text, const char *pattern,
 bool pattern_match(const char *pattern, const char *percent, const char *name) {
   if (!percent) {
     char *copy = xstrdup(pattern);
-    char *found = find_unescaped_percent(copy);
+    char *found = find_unquoted_percent(copy);
     bool result = found ? pattern_match(copy, found, name) : strcmp(copy, name) == 0;
     free(copy);
     return result;

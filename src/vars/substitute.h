@@ -16,9 +16,5 @@ char *pattern_substitute(char *o, const char *text, const char *pattern,
                          const char *replacement, const char *pattern_percent,
                          const char *replacement_percent);
 // Whether `name` matches `pattern`; `percent` is the pattern's '%' or null
-// (then an unquoted '%' is searched in a copy).
+// (then an unquoted '%' is searched in a copy, with find_unquoted_percent).
 bool pattern_match(const char *pattern, const char *percent, const char *name);
-// The first '%' of `text` that is not escaped by an odd number of
-// backslashes, or null.  Each run of backslashes before a '%' is halved in
-// place, so «\%» becomes a literal '%' and «\\%» a backslash and a '%'.
-char *find_unescaped_percent(char *text);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "read/line_text.h"
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
 #include "vars/function_text.h"
@@ -21,8 +22,8 @@ char *func_subst(char *o, char **arguments, const char *) {
 char *func_patsubst(char *o, char **arguments, const char *) {
   char *pattern = arguments[0];
   char *replacement = arguments[1];
-  char *pattern_percent = find_unescaped_percent(pattern);
-  char *replacement_percent = find_unescaped_percent(replacement);
+  char *pattern_percent = find_unquoted_percent(pattern);
+  char *replacement_percent = find_unquoted_percent(replacement);
   return pattern_substitute(o, arguments[2], pattern, replacement,
                             pattern_percent ? pattern_percent + 1 : nullptr,
                             replacement_percent ? replacement_percent + 1 : nullptr);

@@ -19,19 +19,6 @@ class eval_lines_test : public reader_test {
     reader_test::TearDown();
   }
   static std::string goal() { return value_of(".DEFAULT_GOAL"); }
-  static file *target(const char *name) {
-    file *f = file_lookup(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-  // The prerequisites as the data-base dump writes them.
-  static std::string prerequisites(const char *name) {
-    std::string text, order_only;
-    for (prereq_link *d = target(name)->prereqs; d; d = d->next)
-      (d->order_only ? order_only : text) += std::string(" ") + prereq_name(d);
-    if (!order_only.empty()) text += " |" + order_only;
-    return text.empty() ? text : text.substr(1);
-  }
   static std::string recipe(const char *name) {
     file *f = target(name);
     return f && f->recipe ? f->recipe->text : "<none>";

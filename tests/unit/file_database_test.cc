@@ -29,21 +29,6 @@ class file_database_test : public reader_test {
   }
 
   static file *enter(const char *name) { return file_enter_text(name); }
-  static file *target(const char *name) {
-    file *f = file_lookup(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-  static std::string prerequisites(file *f) {
-    std::string text, order_only;
-    for (prereq_link *d = f->prereqs; d; d = d->next)
-      (d->order_only ? order_only : text) += std::string(" ") + prereq_name(d);
-    if (!order_only.empty()) text += " |" + order_only;
-    return text.empty() ? text : text.substr(1);
-  }
-  static std::string prerequisites(const char *name) {
-    return prerequisites(target(name));
-  }
   static std::string parsed(const char *text, const char *stem) {
     std::string copy = text;
     prereq_link *links = enter_prerequisites(split_prerequisites(copy.data()), stem);

@@ -75,6 +75,24 @@ class reader_test : public vars_test {
     eval_text(copy.data(), nullptr);
   }
 
+  // The file record of `name`, which must exist.
+  static file *target(const char *name) {
+    file *f = file_lookup(name);
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+  }
+  // The prerequisites as the data-base dump writes them.
+  static std::string prerequisites(file *f) {
+    std::string text, order_only;
+    for (prereq_link *d = f->prereqs; d; d = d->next)
+      (d->order_only ? order_only : text) += std::string(" ") + prereq_name(d);
+    if (!order_only.empty()) text += " |" + order_only;
+    return text.empty() ? text : text.substr(1);
+  }
+  static std::string prerequisites(const char *name) {
+    return prerequisites(target(name));
+  }
+
   std::string directory;
   std::string starting_directory;
 };

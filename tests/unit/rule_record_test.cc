@@ -13,18 +13,6 @@ namespace {
 
 class rule_record_test : public reader_test {
  protected:
-  static file *target(const char *name) {
-    file *f = file_lookup(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
-  static std::string prerequisites(const char *name) {
-    std::string text, order_only;
-    for (prereq_link *d = target(name)->prereqs; d; d = d->next)
-      (d->order_only ? order_only : text) += std::string(" ") + prereq_name(d);
-    if (!order_only.empty()) text += " |" + order_only;
-    return text.empty() ? text : text.substr(1);
-  }
   // Reads `text` and returns what went to standard error.
   std::string read_with_errors(const std::string &text) {
     testing::internal::CaptureStderr();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "read/line_text.h"
 #include "support/char_class.h"
 #include "vars/expand.h"
 #include "vars/substitute.h"
@@ -15,8 +16,8 @@ std::string patsubst(const char *pattern, const char *replacement,
                      const char *text) {
   fill_char_class_table();
   std::string p = pattern, r = replacement;
-  char *pp = find_unescaped_percent(p.data());
-  char *rp = pp ? find_unescaped_percent(r.data()) : nullptr;
+  char *pp = find_unquoted_percent(p.data());
+  char *rp = pp ? find_unquoted_percent(r.data()) : nullptr;
   char *start = buffer_start();
   char *end = pattern_substitute(start, text, p.c_str(), r.c_str(),
                                  pp ? pp + 1 : nullptr, rp ? rp + 1 : nullptr);
@@ -69,12 +70,12 @@ TEST(substitute, pattern_match_and_escaped_percent) {
   EXPECT_TRUE(pattern_match(pattern, pattern + 3, "libz.a"));
 
   std::string text = "a\\%b\\\\%c";
-  char *percent = find_unescaped_percent(text.data());
+  char *percent = find_unquoted_percent(text.data());
   EXPECT_STREQ(text.c_str(), "a%b\\%c");
   ASSERT_NE(percent, nullptr);
   EXPECT_STREQ(percent, "%c");
   std::string none = "no\\%";
-  EXPECT_EQ(find_unescaped_percent(none.data()), nullptr);
+  EXPECT_EQ(find_unquoted_percent(none.data()), nullptr);
   EXPECT_STREQ(none.c_str(), "no%");
 }
 
