@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "graph/file.h"
+#include "graph/target_variables.h"
 #include "read/reader_hooks.h"
 #include "vars/hooks.h"
 
@@ -36,4 +37,5 @@ void install_file_database_hooks() {
     return f->recipe ? &f->recipe->location : nullptr;
   };
   read_hooks.is_suffix_rule_name = is_suffix_rule_name;
+  install_target_variable_hooks();
 }

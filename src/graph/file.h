@@ -258,5 +258,5 @@ extern file_hooks graph_hooks;
 
 // Installs the variables subsystem's hooks that need file records
 // (vars_hooks.file_variables, file_name, file_recipe_location) and the
-// reader's suffix-rule test.
+// reader's suffix-rule test, target-specific variables and file scopes.
 void install_file_database_hooks();
