@@ -54,6 +54,7 @@
 #include "vars/function.h"
 #include "vars/hooks.h"
 #include "vars/variable.h"
+#include "../support/fresh_reader.h"
 
 namespace {
 
@@ -93,16 +94,7 @@ void reset_state(uint8_t mode) {
     define_variable("FUZZ_ENV", "environment", origin_environment, false);
     define_variable("HOME", "/nonexistent", origin_environment, false);
   }
-  static conditional_stack startup;
-  startup = conditional_stack{};
-  reader = reader_state{};
-  reader.conditionals = &startup;
-  file_database_setup();
-  clear_pattern_rules();
-  makefiles_read = nullptr;
-  current_recipe_prefix = '\t';
-  define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
-  define_variable("MAKEFILE_LIST", "", origin_makefile, false);
+  start_fresh_reader();
 }
 
 bool names_special_files(const std::string &text) {

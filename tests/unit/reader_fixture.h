@@ -16,6 +16,7 @@
 #include "read/reader_state.h"
 #include "read/rule_record.h"
 #include "support/strcache.h"
+#include "../support/fresh_reader.h"
 #include "vars_fixture.h"
 
 class reader_test : public vars_test {
@@ -24,18 +25,8 @@ class reader_test : public vars_test {
     vars_test::SetUp();
     define_startup_variables();
     strcache_setup();
-    reader.posix_mode = false;
-    reader.second_expansion = false;
-    reader.one_shell = false;
-    reader.database_complete = false;
     driver.program_name = "make";  // messages in the tests expect it
-    reset_conditionals();
-    file_database_setup();
-    clear_pattern_rules();
-    makefiles_read = nullptr;
-    current_recipe_prefix = '\t';
-    define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
-    define_variable("MAKEFILE_LIST", "", origin_makefile, false);
+    start_fresh_reader();
     char pattern[] = "/tmp/zuv_reader_XXXXXX";
     directory = mkdtemp(pattern);
     char here[4096];
@@ -45,12 +36,6 @@ class reader_test : public vars_test {
     if (chdir(starting_directory.c_str()) != 0) ADD_FAILURE() << "chdir";
     std::string command = "rm -rf " + directory;
     if (system(command.c_str()) != 0) ADD_FAILURE() << "cleanup failed";
-  }
-
-  static void reset_conditionals() {
-    static conditional_stack startup;
-    startup = conditional_stack{};
-    reader.conditionals = &startup;
   }
 
   // Writes `content` to `name` in the test directory; returns its path.
