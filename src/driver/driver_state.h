@@ -7,12 +7,12 @@ struct driver_state {
   const char *program_name = "make";  // prefix of messages, usage line
   std::string current_directory;      // working directory, '/' separators
   bool current_directory_known = false;
-  std::string directory_at_start;     // where the exit routine goes back to
+  std::string directory_at_start;  // where the exit routine goes back to
   bool directory_at_start_known = false;
-  unsigned make_level = 0;            // MAKELEVEL at start
-  unsigned restart_count = 0;         // MAKE_RESTARTS at start
-  bool exiting = false;               // finish_and_exit has begun
-  bool verify_at_exit = false;        // debugging asked for a final check
+  unsigned make_level = 0;      // MAKELEVEL at start
+  unsigned restart_count = 0;   // MAKE_RESTARTS at start
+  bool exiting = false;         // finish_and_exit has begun
+  bool verify_at_exit = false;  // debugging asked for a final check
   bool clock_skew_detected = false;
   bool version_shown = false;
   const char *stdin_makefile = nullptr;  // temporary copy of "-f -"

@@ -6,9 +6,9 @@
 #include "driver/driver_state.h"
 #include "driver/dump_data_base.h"
 #include "driver/settings.h"
+#include "driver/stdin_makefile.h"
 #include "exec/job.h"
 #include "graph/file.h"
-#include "driver/stdin_makefile.h"
 #include "output/output.h"
 #include "support/host/host.h"
 

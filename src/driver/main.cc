@@ -3,4 +3,6 @@
 
 // The environment comes as main's third argument, which both the C library
 // here and the Windows runtime provide (the Windows one has no `environ`).
-int main(int argc, char **argv, char **envp) { return run_make(argc, argv, envp); }
+int main(int argc, char **argv, char **envp) {
+  return run_make(argc, argv, envp);
+}

@@ -132,15 +132,15 @@ variable *build_makeflags(bool all, bool for_makefiles) {
   if (settings.eval_strings.count) text += " $(-*-eval-flags-*-)";
   if (all && !plain_arguments.command_line_variables.empty()) {
     text += " -- ";
-    text += reader.posix_mode ? "$(-*-command-variables-*-)"
-                              : "$(MAKEOVERRIDES)";
+    text +=
+        reader.posix_mode ? "$(-*-command-variables-*-)" : "$(MAKEOVERRIDES)";
   }
   bool dash = !text.empty() && text[0] == '-';
-  return define_variable(
-      "MAKEFLAGS", text.c_str() + (dash ? 1 : 0),
-      settings.environment_overrides ? origin_environment_override
-                                     : origin_makefile,
-      true);
+  return define_variable("MAKEFLAGS", text.c_str() + (dash ? 1 : 0),
+                         settings.environment_overrides
+                             ? origin_environment_override
+                             : origin_makefile,
+                         true);
 }
 
 void parse_env_switches(const char *name, size_t length) {

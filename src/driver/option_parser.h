@@ -20,7 +20,7 @@ enum option_argument_kind {
 struct long_option {
   const char *name;  // null ends the list; an empty name is never matched
   option_argument_kind argument_kind;
-  int code;          // returned when the option is found
+  int code;  // returned when the option is found
 };
 
 struct option_parser {
@@ -30,15 +30,15 @@ struct option_parser {
   const char *short_options;  // without the mode character
   const long_option *long_options;
   bool return_in_order;
-  bool report_errors;         // print messages for bad switches
-  const char *program_name;   // prefix of those messages
+  bool report_errors;        // print messages for bad switches
+  const char *program_name;  // prefix of those messages
   // Progress.
-  int index;                  // next element of argv to look at
-  const char *cluster;        // unread rest of a short-switch cluster
-  bool finished;              // the end (or "--") was reported
+  int index;            // next element of argv to look at
+  const char *cluster;  // unread rest of a short-switch cluster
+  bool finished;        // the end (or "--") was reported
   // Results of the last call.
-  const char *argument;       // the switch's argument or the plain text
-  int bad_option;             // the switch behind a '?', 0 when unknown
+  const char *argument;  // the switch's argument or the plain text
+  int bad_option;        // the switch behind a '?', 0 when unknown
 };
 
 // Starts decoding `argv` from element 1 (element 0 is a program name).

@@ -21,6 +21,5 @@ bool program_argument_needs_full_path(const char *first_argument,
   if (strchr(first_argument, '/')) return true;
   if (!conventions.backslash_separates) return false;
   return strchr(first_argument, ':') || strchr(first_argument, '\\') ||
-         strstr(first_argument, "..") ||
-         strncmp(first_argument, "//", 2) == 0;
+         strstr(first_argument, "..") || strncmp(first_argument, "//", 2) == 0;
 }

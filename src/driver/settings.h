@@ -50,22 +50,22 @@ struct switch_settings {
   int no_print_directory;     // --no-print-directory
   int warn_undefined_variables;
 
-  string_list directories;    // -C
-  string_list makefiles;      // -f
-  string_list include_dirs;   // -I
-  string_list old_files;      // -o
-  string_list new_files;      // -W
+  string_list directories;        // -C
+  string_list makefiles;          // -f
+  string_list include_dirs;       // -I
+  string_list old_files;          // -o
+  string_list new_files;          // -W
   string_list output_sync_types;  // -O
-  string_list debug_flags;    // --debug
-  string_list jobserver_fds;  // --jobserver-fds
-  string_list eval_strings;   // --eval
-  string_list sync_mutex;     // --sync-mutex
+  string_list debug_flags;        // --debug
+  string_list jobserver_fds;      // --jobserver-fds
+  string_list eval_strings;       // --eval
+  string_list sync_mutex;         // --sync-mutex
 
-  unsigned job_slots;         // -j (0: unlimited)
-  double max_load;            // -l (-1: no limit)
+  unsigned job_slots;  // -j (0: unlimited)
+  double max_load;     // -l (-1: no limit)
 
-  int debug_level;            // combined debug bits
-  int output_sync_mode;       // output_sync_modes
+  int debug_level;       // combined debug bits
+  int output_sync_mode;  // output_sync_modes
 };
 
 extern switch_settings settings;

@@ -13,7 +13,6 @@
 #include "driver/stdin_makefile.h"
 #include "driver/switches.h"
 #include "exec/command_line.h"
-#include "exec/command_line.h"
 #include "exec/job.h"
 #include "graph/dir_cache.h"
 #include "graph/file.h"
@@ -25,10 +24,10 @@
 #include "output/output.h"
 #include "read/read_makefiles.h"
 #include "support/char_class.h"
-#include "update/update.h"
 #include "support/host/host.h"
 #include "support/strcache.h"
 #include "support/text.h"
+#include "update/update.h"
 #include "vars/expand.h"
 #include "vars/function.h"
 #include "vars/variable.h"
@@ -166,7 +165,8 @@ int run_make(int argc, char **argv, char **environment) {
   decode_environment_switches(origin_environment);
 
   parse_switches(argc, argv, false);
-  start.command_line_goals = enter_command_line_goals(&plain_arguments.goal_list);
+  start.command_line_goals =
+      enter_command_line_goals(&plain_arguments.goal_list);
   driver.make_level = make_level_from_variable();
 
   if (settings.suspend_for_debug) suspend_for_debugger();

@@ -16,8 +16,7 @@ namespace {
 std::string temporary_name_template() {
   std::string name = host_temporary_directory();
   char last = name.empty() ? '\0' : name.back();
-  if (last != '/' && !(host().backslash_separates && last == '\\'))
-    name += '/';
+  if (last != '/' && !(host().backslash_separates && last == '\\')) name += '/';
   return name + "ZvXXXXXX";
 }
 
@@ -25,7 +24,8 @@ void copy_stream(FILE *from, FILE *to) {
   char block[2048];
   size_t got;
   while ((got = fread(block, 1, sizeof block, from)) > 0) {
-    if (fwrite(block, 1, got, to) != got) fatal_with_errno("fwrite (temporary file)");
+    if (fwrite(block, 1, got, to) != got)
+      fatal_with_errno("fwrite (temporary file)");
   }
 }
 

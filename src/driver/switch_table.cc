@@ -1,7 +1,6 @@
 // The switch table: every switch, its setting and how it travels to
 // sub-makes.  Its order is the order of the composed MAKEFLAGS text.
 #include "driver/switches.h"
-
 #include "support/memory.h"
 
 constinit switch_settings settings = initial_switch_settings();
@@ -56,12 +55,12 @@ const switch_record switch_table[] = {
     {'m', sw_ignore, nullptr, 0, nullptr, nullptr, nullptr},
     {'n', sw_flag, &settings.just_print, not_remaking, nullptr, nullptr,
      "just-print"},
-    {'p', sw_flag, &settings.print_data_base, env_and_passed, nullptr,
-     nullptr, "print-data-base"},
+    {'p', sw_flag, &settings.print_data_base, env_and_passed, nullptr, nullptr,
+     "print-data-base"},
     {'q', sw_flag, &settings.question, not_remaking, nullptr, nullptr,
      "question"},
-    {'r', sw_flag, &settings.no_builtin_rules, env_and_passed, nullptr,
-     nullptr, "no-builtin-rules"},
+    {'r', sw_flag, &settings.no_builtin_rules, env_and_passed, nullptr, nullptr,
+     "no-builtin-rules"},
     {'R', sw_flag, &settings.no_builtin_variables, env_and_passed, nullptr,
      nullptr, "no-builtin-variables"},
     {'s', sw_flag, &settings.silent, env_and_passed, nullptr, nullptr,
@@ -71,15 +70,14 @@ const switch_record switch_table[] = {
     {'t', sw_flag, &settings.touch, not_remaking, nullptr, nullptr, "touch"},
     {'v', sw_flag, &settings.version, env_and_passed, nullptr, nullptr,
      "version"},
-    {'w', sw_flag, &settings.print_directory, env_and_passed, nullptr,
-     nullptr, "print-directory"},
-    {'C', sw_filename, &settings.directories, 0, nullptr, nullptr,
-     "directory"},
+    {'w', sw_flag, &settings.print_directory, env_and_passed, nullptr, nullptr,
+     "print-directory"},
+    {'C', sw_filename, &settings.directories, 0, nullptr, nullptr, "directory"},
     {'f', sw_filename, &settings.makefiles, 0, nullptr, nullptr, "file"},
-    {'I', sw_filename, &settings.include_dirs, env_and_passed, nullptr,
-     nullptr, "include-dir"},
-    {'j', sw_positive_int, &settings.job_slots, env_and_passed,
-     &unlimited_jobs, &one_job, "jobs"},
+    {'I', sw_filename, &settings.include_dirs, env_and_passed, nullptr, nullptr,
+     "include-dir"},
+    {'j', sw_positive_int, &settings.job_slots, env_and_passed, &unlimited_jobs,
+     &one_job, "jobs"},
     {'l', sw_floating, &settings.max_load, env_and_passed, &no_load_limit,
      &no_load_limit, "load-average"},
     {'o', sw_filename, &settings.old_files, 0, nullptr, nullptr, "old-file"},
@@ -94,20 +92,19 @@ const switch_record switch_table[] = {
      "trace"},
     {code_no_print_directory, sw_flag, &settings.no_print_directory,
      env_and_passed, nullptr, nullptr, "no-print-directory"},
-    {code_warn_undefined_variables, sw_flag,
-     &settings.warn_undefined_variables, env_and_passed, nullptr, nullptr,
-     "warn-undefined-variables"},
+    {code_warn_undefined_variables, sw_flag, &settings.warn_undefined_variables,
+     env_and_passed, nullptr, nullptr, "warn-undefined-variables"},
     {code_eval, sw_string, &settings.eval_strings, swf_environment, nullptr,
      nullptr, "eval"},
-    {code_sync_mutex, sw_string, &settings.sync_mutex, env_and_passed,
-     nullptr, nullptr, "sync-mutex"},
+    {code_sync_mutex, sw_string, &settings.sync_mutex, env_and_passed, nullptr,
+     nullptr, "sync-mutex"},
 };
 const size_t switch_table_count = sizeof switch_table / sizeof switch_table[0];
 
 const switch_alias switch_aliases[] = {
-    {"quiet", 's'},       {"stop", 'S'},       {"new-file", 'W'},
-    {"assume-new", 'W'},  {"assume-old", 'o'}, {"max-load", 'l'},
-    {"dry-run", 'n'},     {"recon", 'n'},      {"makefile", 'f'},
+    {"quiet", 's'},      {"stop", 'S'},       {"new-file", 'W'},
+    {"assume-new", 'W'}, {"assume-old", 'o'}, {"max-load", 'l'},
+    {"dry-run", 'n'},    {"recon", 'n'},      {"makefile", 'f'},
 };
 const size_t switch_alias_count =
     sizeof switch_aliases / sizeof switch_aliases[0];

@@ -47,13 +47,20 @@ namespace {
 // The bits one --debug word adds; -1 for "none", which clears the level.
 int debug_word_bits(const char *word) {
   switch (tolower(static_cast<unsigned char>(*word))) {
-    case 'a': return debug_all_bits;
-    case 'b': return debug_basic;
-    case 'v': return debug_basic | debug_verbose;
-    case 'i': return debug_basic | debug_implicit;
-    case 'j': return debug_jobs;
-    case 'm': return debug_basic | debug_makefiles;
-    case 'n': return -1;
+    case 'a':
+      return debug_all_bits;
+    case 'b':
+      return debug_basic;
+    case 'v':
+      return debug_basic | debug_verbose;
+    case 'i':
+      return debug_basic | debug_implicit;
+    case 'j':
+      return debug_jobs;
+    case 'm':
+      return debug_basic | debug_makefiles;
+    case 'n':
+      return -1;
   }
   fatal(nullptr, "unknown debug level specification '%s'", word);
 }
@@ -84,8 +91,7 @@ void decode_debug_flags() {
 }
 
 void decode_output_sync() {
-  static const char *const mode_names[] = {"none", "line", "target",
-                                           "recurse"};
+  static const char *const mode_names[] = {"none", "line", "target", "recurse"};
   for (unsigned i = 0; i < settings.output_sync_types.count; ++i) {
     const char *type = settings.output_sync_types.list[i];
     int mode = -1;

@@ -95,8 +95,8 @@ void apply_positive_int(decode_pass &pass, const switch_record &sw,
     return;
   }
   errno = 0;
-  unsigned long value = all_digits(argument) ? strtoul(argument, nullptr, 10)
-                                             : 0;
+  unsigned long value =
+      all_digits(argument) ? strtoul(argument, nullptr, 10) : 0;
   if (value < 1 || value > INT_MAX || errno == ERANGE) {
     error(nullptr, "the '-%c' option requires a positive integer argument",
           static_cast<char>(sw.code));

@@ -43,13 +43,13 @@ enum long_only_switch_codes : int32_t {
 // switches) or are null.  A switch with a no-argument value takes an
 // optional argument; other string, filename and number switches require one.
 struct switch_record {
-  int32_t code;            // the letter, or 128 and up for a long-only switch
+  int32_t code;  // the letter, or 128 and up for a long-only switch
   switch_type type;
-  void *setting;           // into `settings`; null for sw_ignore
-  unsigned flags;          // switch_flag_bits
+  void *setting;   // into `settings`; null for sw_ignore
+  unsigned flags;  // switch_flag_bits
   const void *no_arg_value;
   const void *default_value;
-  const char *long_name;   // null when the switch has only a letter
+  const char *long_name;  // null when the switch has only a letter
 };
 
 // A further long name for a table entry; it takes the same argument.

@@ -87,8 +87,8 @@ void show_version() {
 
 void show_usage(bool bad) {
   if (settings.version) show_version();
-  std::string text =
-      std::string("Usage: ") + driver.program_name + " [options] [target] ...\n";
+  std::string text = std::string("Usage: ") + driver.program_name +
+                     " [options] [target] ...\n";
   for (const char *line : usage_lines) text += line;
   text += std::string("\nThis program built for ") + host().host_name + "\n";
   write_out(bad, text);

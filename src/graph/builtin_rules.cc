@@ -50,8 +50,9 @@ const builtin_suffix_rule builtin_suffix_rules[] = {
     {".mod.o", "$(COMPILE.mod) -o $@ $<"},
     {".c.ln", "$(LINT.c) -C$* $<"},
     {".y.ln", "$(YACC.y) $< \n $(LINT.c) -C$* y.tab.c \n $(RM) y.tab.c"},
-    {".l.ln", "@$(RM) $*.c\n $(LEX.l) $< > $*.c\n$(LINT.c) -i $*.c -o $@\n "
-              "$(RM) $*.c"},
+    {".l.ln",
+     "@$(RM) $*.c\n $(LEX.l) $< > $*.c\n$(LINT.c) -i $*.c -o $@\n "
+     "$(RM) $*.c"},
     {".y.c", "$(YACC.y) $< \n mv -f y.tab.c $@"},
     {".l.c", "@$(RM) $@ \n $(LEX.l) $< > $@"},
     {".ym.m", "$(YACC.m) $< \n mv -f y.tab.c $@"},
@@ -108,8 +109,8 @@ void install(const builtin_pattern_rule &entry, bool terminal) {
   free(copy);
   char *prereq_text = xstrdup(entry.prereqs);
   char *cursor = prereq_text;
-  auto *prereqs = static_cast<prereq_link *>(parse_name_sequence(
-      &cursor, sizeof(prereq_link), cc_end, nullptr, 0));
+  auto *prereqs = static_cast<prereq_link *>(
+      parse_name_sequence(&cursor, sizeof(prereq_link), cc_end, nullptr, 0));
   free(prereq_text);
   auto **targets = static_cast<const char **>(xmalloc(sizeof(const char *)));
   targets[0] = target;

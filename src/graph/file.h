@@ -63,7 +63,7 @@ char *format_timestamp(char *buffer, file_timestamp value);
 // bitwise OR; any non-zero combination counts as a failure.
 enum update_result : uint8_t {
   result_success = 0,
-  result_none = 1,  // nothing was tried yet
+  result_none = 1,      // nothing was tried yet
   result_question = 2,  // under -q: out of date
   result_failed = 3,
 };
@@ -75,7 +75,8 @@ enum command_state : uint32_t {
   state_finished = 3,
 };
 
-// ---- Recipes -----------------------------------------------------------------
+// ---- Recipes
+// -----------------------------------------------------------------
 
 // Bits of commands::line_flags and of file::recipe_flags.
 enum recipe_line_flags : uint8_t {
@@ -87,13 +88,13 @@ enum recipe_line_flags : uint8_t {
 // One recipe, shared by every target of the rule that gave it.
 struct commands {
   makefile_location location;  // file_name null for built-in recipes
-  char *text;            // the lines as read, joined by '\n', without their
-                         // recipe-prefix character; continuations kept
-  char **lines;          // the command lines; null until split
-  uint8_t *line_flags;   // recipe_line_flags, one per line
+  char *text;           // the lines as read, joined by '\n', without their
+                        // recipe-prefix character; continuations kept
+  char **lines;         // the command lines; null until split
+  uint8_t *line_flags;  // recipe_line_flags, one per line
   uint16_t line_count;
-  char recipe_prefix;    // .RECIPEPREFIX when the recipe was read
-  bool any_recursive;    // some line has line_recursive
+  char recipe_prefix;  // .RECIPEPREFIX when the recipe was read
+  bool any_recursive;  // some line has line_recursive
 };
 
 // A new record with a heap copy of `length` bytes of `text`, not split.
@@ -108,20 +109,20 @@ void print_recipe(const commands *recipe);
 struct prereq_link;
 
 struct file {
-  const char *name;   // interned; as the makefiles gave it, or the
-                      // search-path name once that is adopted
-  const char *hname;  // interned; the key in the file table
-  const char *vpath;  // interned or null; never set, checked by verify_files
+  const char *name;      // interned; as the makefiles gave it, or the
+                         // search-path name once that is adopted
+  const char *hname;     // interned; the key in the file table
+  const char *vpath;     // interned or null; never set, checked by verify_files
   prereq_link *prereqs;  // normal and order-only, in the order given
   commands *recipe;
-  const char *stem;   // interned or null: implicit or static pattern stem
+  const char *stem;         // interned or null: implicit or static pattern stem
   prereq_link *also_makes;  // targets made by the same recipe
-  file *chain_next;   // next record of a double-colon chain
-  file *chain_last;   // in the first record of a name: the chain's last
-  file *merged_into;  // the record this one was merged into
-  scope_node *variables;          // target-specific scope chain, or null
+  file *chain_next;         // next record of a double-colon chain
+  file *chain_last;         // in the first record of a name: the chain's last
+  file *merged_into;        // the record this one was merged into
+  scope_node *variables;    // target-specific scope chain, or null
   scope_node *pattern_variables;  // pattern-specific scope node, or null
-  file *parent;       // whose prerequisite list led the update engine here
+  file *parent;  // whose prerequisite list led the update engine here
   file *double_colon_head;  // first record of the chain (itself there);
                             // null for single-colon targets
   file_timestamp mtime;
@@ -130,22 +131,22 @@ struct file {
   enum update_result update_result;
   enum command_state command_state;
 
-  unsigned builtin : 1;             // made by the built-in defaults
-  unsigned precious : 1;            // .PRECIOUS: never deleted
-  unsigned loaded : 1;              // a loaded object (load directive)
+  unsigned builtin : 1;              // made by the built-in defaults
+  unsigned precious : 1;             // .PRECIOUS: never deleted
+  unsigned loaded : 1;               // a loaded object (load directive)
   unsigned low_resolution_time : 1;  // .LOW_RESOLUTION_TIME, archive members
-  unsigned implicit_searched : 1;   // implicit rule search was done
-  unsigned in_progress : 1;         // prerequisites being walked (loops)
-  unsigned updated : 1;             // its update is over for this run
-  unsigned is_target : 1;           // appeared as a target of a rule
+  unsigned implicit_searched : 1;    // implicit rule search was done
+  unsigned in_progress : 1;          // prerequisites being walked (loops)
+  unsigned updated : 1;              // its update is over for this run
+  unsigned is_target : 1;            // appeared as a target of a rule
   unsigned command_line_target : 1;  // a goal on the command line
-  unsigned phony : 1;               // .PHONY
-  unsigned intermediate : 1;        // deleted after the run when made
-  unsigned secondary : 1;           // .SECONDARY: intermediate, kept
-  unsigned dontcare : 1;            // failing to make it is no error
-  unsigned ignore_vpath : 1;        // remade under its own name
+  unsigned phony : 1;                // .PHONY
+  unsigned intermediate : 1;         // deleted after the run when made
+  unsigned secondary : 1;            // .SECONDARY: intermediate, kept
+  unsigned dontcare : 1;             // failing to make it is no error
+  unsigned ignore_vpath : 1;         // remade under its own name
   unsigned pattern_variables_searched : 1;
-  unsigned considered : 1;          // compared with the engine's pass marker
+  unsigned considered : 1;             // compared with the engine's pass marker
   unsigned diagnostic_suppressed : 1;  // "No rule" was held back (dontcare)
 };
 
@@ -157,12 +158,12 @@ struct prereq_link {
   const char *name;  // interned; the name until `file` is set, then null
   const char *stem;  // interned or null: the static-pattern stem
   struct file *file;
-  uint8_t marks;     // changed/missing (update engine), read flags of a
-                     // makefile, or "a recipe ran" for a goal
+  uint8_t marks;            // changed/missing (update engine), read flags of a
+                            // makefile, or "a recipe ran" for a goal
   unsigned order_only : 1;  // after '|'
   unsigned static_pattern : 1;  // the name still holds the pattern's '%'
   unsigned needs_second_expansion : 1;  // expanded again after reading
-  unsigned dontcare : 1;  // failing to make it is no error
+  unsigned dontcare : 1;                // failing to make it is no error
 };
 
 // The name of a link: its own while unresolved, else its file's.
@@ -181,15 +182,16 @@ inline file *chain_head(file *f) {
   return f->double_colon_head ? f->double_colon_head : f;
 }
 
-// ---- The database ------------------------------------------------------------
+// ---- The database
+// ------------------------------------------------------------
 
 // Process-wide state of the file database.
 struct file_database_state {
-  hash_table table{};            // file records keyed by hname
-  file *default_file = nullptr;  // .DEFAULT
+  hash_table table{};             // file records keyed by hname
+  file *default_file = nullptr;   // .DEFAULT
   file *suffixes_file = nullptr;  // .SUFFIXES (made by the suffix rules)
-  bool all_secondary = false;    // .SECONDARY without prerequisites
-  bool not_parallel = false;     // .NOTPARALLEL is a target
+  bool all_secondary = false;     // .SECONDARY without prerequisites
+  bool not_parallel = false;      // .NOTPARALLEL is a target
 };
 extern file_database_state files;
 
@@ -241,7 +243,8 @@ void print_files_section();
 // Checks that the names held by records and links are interned.
 void verify_files();
 
-// ---- Services of other subsystems ---------------------------------------------
+// ---- Services of other subsystems
+// ---------------------------------------------
 
 // Installed by their owners at start-up.  Without them the database uses
 // the simple stand-ins noted at each hook.

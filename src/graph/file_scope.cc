@@ -56,7 +56,8 @@ void apply_pattern_assignment(const pattern_assignment *p) {
 // variables, applied shortest pattern first.
 void search_pattern_variables(file *f) {
   f->pattern_variables_searched = 1;
-  const pattern_assignment *p = next_matching_pattern_assignment(nullptr, f->name);
+  const pattern_assignment *p =
+      next_matching_pattern_assignment(nullptr, f->name);
   if (!p) return;
   scope_node *saved = current_set_list;
   scope_node *node = new_scope_node();

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graph/file.h"
 #include "driver/driver_state.h"
+#include "graph/file.h"
 #include "output/messages.h"
 #include "support/host/host.h"
 #include "support/memory.h"

@@ -54,16 +54,16 @@ prereq_link *enter_command_line_goals(const string_list *names) {
 prereq_link *default_goal_list() {
   variable *v = find_variable(".DEFAULT_GOAL", 13);
   if (!v || !v->value) return nullptr;
-  char *value = v->recursive ? expand_to_new(v->value, nullptr)
-                             : xstrdup(v->value);
+  char *value =
+      v->recursive ? expand_to_new(v->value, nullptr) : xstrdup(v->value);
   prereq_link *goal = nullptr;
   if (*value) {
     if (file *f = file_lookup(value)) {
       goal = goal_link(f);
     } else {
       char *cursor = value;
-      auto *names = static_cast<name_item *>(parse_name_sequence(
-          &cursor, sizeof(name_item), cc_end, nullptr, 0));
+      auto *names = static_cast<name_item *>(
+          parse_name_sequence(&cursor, sizeof(name_item), cc_end, nullptr, 0));
       if (names && names->next)
         fatal(nullptr, ".DEFAULT_GOAL contains more than one target");
       if (names) goal = goal_link(file_enter(names->name));

@@ -62,8 +62,7 @@ void enter_intermediate(const prerequisite_slot &slot) {
 // enters the database.
 void add_prerequisites(implicit_search &search, const rule *r) {
   file *f = search.target;
-  for (auto slot = search.slots.rbegin(); slot != search.slots.rend();
-       ++slot) {
+  for (auto slot = search.slots.rbegin(); slot != search.slots.rend(); ++slot) {
     if (slot->intermediate) enter_intermediate(*slot);
     auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
     link->order_only = slot->order_only;

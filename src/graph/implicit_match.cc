@@ -16,8 +16,8 @@ bool is_separator(char c, const host_conventions &conventions) {
 // against the whole name.
 bool pattern_names_directory(const char *pattern,
                              const host_conventions &conventions) {
-  if (conventions.drive_letters && isalpha(static_cast<unsigned char>(pattern[0])) &&
-      pattern[1] == ':')
+  if (conventions.drive_letters &&
+      isalpha(static_cast<unsigned char>(pattern[0])) && pattern[1] == ':')
     return true;
   for (const char *p = pattern; *p; ++p)
     if (is_separator(*p, conventions)) return true;
@@ -107,8 +107,7 @@ bool collect_candidates(implicit_search &search) {
     for (unsigned i = 0; i < r->target_count; ++i) {
       // Only a terminal rule makes anything out of anything for a file
       // that is itself an intermediate.
-      if (search.level > 0 && is_match_anything(r, i) && !r->terminal)
-        continue;
+      if (search.level > 0 && is_match_anything(r, i) && !r->terminal) continue;
       if (!last_character_may_match(search, r, i)) continue;
       target_match match;
       if (!match_target_pattern(search.name, search.length,

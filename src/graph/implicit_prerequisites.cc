@@ -24,9 +24,9 @@ namespace {
 // a character of `stop_classes`.
 prereq_link *parse_names(char **cursor, uint16_t stop_classes,
                          const char *prefix) {
-  return static_cast<prereq_link *>(parse_name_sequence(
-      cursor, sizeof(prereq_link), stop_classes,
-      prefix && *prefix ? prefix : nullptr, 0));
+  return static_cast<prereq_link *>(
+      parse_name_sequence(cursor, sizeof(prereq_link), stop_classes,
+                          prefix && *prefix ? prefix : nullptr, 0));
 }
 
 void append_links(prereq_link ***tail, prereq_link *links, bool order_only) {
@@ -68,7 +68,8 @@ prereq_link *plain_names(const implicit_search &search,
   char *cursor = copy;
   prereq_link *links = parse_names(&cursor, cc_end, nullptr);
   free(copy);
-  for (prereq_link *l = links; l; l = l->next) l->order_only = pattern->order_only;
+  for (prereq_link *l = links; l; l = l->next)
+    l->order_only = pattern->order_only;
   return links;
 }
 

@@ -16,8 +16,8 @@ namespace {
 bool take_stem(implicit_search &search) {
   const rule_candidate &c = *search.current;
   target_match match;
-  match_target_pattern(search.name, search.length, search.directory_length,
-                       c.r, c.target_index, host(), &match);
+  match_target_pattern(search.name, search.length, search.directory_length, c.r,
+                       c.target_index, host(), &match);
   if (match.stem_length > max_stem_length) {
     update_debug(debug_implicit, search.depth, "Stem too long: '%.*s'.\n",
                  static_cast<int>(match.stem_length), match.stem);

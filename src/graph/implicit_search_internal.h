@@ -13,10 +13,10 @@
 
 // One target pattern that matched the name.
 struct rule_candidate {
-  rule *r;                   // null once ruled out
+  rule *r;  // null once ruled out
   unsigned target_index;
-  unsigned stem_length;      // as matched against the whole name
-  unsigned order;            // position found: the tie-break
+  unsigned stem_length;  // as matched against the whole name
+  unsigned order;        // position found: the tie-break
   bool directory_set_aside;
 };
 

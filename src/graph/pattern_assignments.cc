@@ -35,7 +35,8 @@ pattern_assignment *add_pattern_assignment(const char *pattern,
   pattern_assignment **link = before ? &before->next : &pattern_assignment_list;
   record->next = *link;
   *link = record;
-  if (length < indexed_lengths) last_pattern_assignment_by_length[length] = record;
+  if (length < indexed_lengths)
+    last_pattern_assignment_by_length[length] = record;
   return record;
 }
 
@@ -50,7 +51,8 @@ pattern_assignment *next_matching_pattern_assignment(
     // The length test leaves room for the prefix, the suffix and at least
     // one byte of stem between them, so the two never overlap.
     if (memcmp(name, p->target, prefix_length) == 0 &&
-        memcmp(name + name_length - suffix_length, p->suffix, suffix_length) == 0)
+        memcmp(name + name_length - suffix_length, p->suffix, suffix_length) ==
+            0)
       return p;
   }
   return nullptr;

@@ -48,10 +48,17 @@ void print_state(const file *f) {
     case state_not_started:
     case state_finished:
       switch (f->update_result) {
-        case result_success: line("Successfully updated."); break;
-        case result_question: line("Needs to be updated (-q is set)."); break;
-        case result_failed: line("Failed to be updated."); break;
-        default: break;
+        case result_success:
+          line("Successfully updated.");
+          break;
+        case result_question:
+          line("Needs to be updated (-q is set).");
+          break;
+        case result_failed:
+          line("Failed to be updated.");
+          break;
+        default:
+          break;
       }
       break;
     case state_deps_running:

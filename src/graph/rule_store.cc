@@ -19,7 +19,8 @@ rule *new_rule(const char **targets, unsigned count, prereq_link *prereqs,
   auto *r = static_cast<rule *>(xcalloc(sizeof(rule)));
   r->targets = targets;
   r->target_count = static_cast<uint16_t>(count);
-  r->target_lengths = static_cast<unsigned *>(xmalloc(count * sizeof(unsigned)));
+  r->target_lengths =
+      static_cast<unsigned *>(xmalloc(count * sizeof(unsigned)));
   r->target_suffixes =
       static_cast<const char **>(xcalloc(count * sizeof(const char *)));
   for (unsigned i = 0; i < count; ++i)
@@ -52,7 +53,8 @@ bool identical(const rule *existing, const rule *r) {
     bool all_equal = true;
     for (unsigned j = 0; j < existing->target_count && all_equal; ++j)
       all_equal = strcmp(existing->targets[j], r->targets[i]) == 0;
-    if (all_equal) return same_prerequisite_names(existing->prereqs, r->prereqs);
+    if (all_equal)
+      return same_prerequisite_names(existing->prereqs, r->prereqs);
   }
   return false;
 }
@@ -70,7 +72,8 @@ void unlink_rule(rule *previous, rule *r) {
     previous->next = r->next;
   else
     rule_store.pattern_rules = r->next;
-  if (rule_store.last_pattern_rule == r) rule_store.last_pattern_rule = previous;
+  if (rule_store.last_pattern_rule == r)
+    rule_store.last_pattern_rule = previous;
 }
 
 // The directory a prerequisite pattern names before its '%' («RCS/%,v»

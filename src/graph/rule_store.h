@@ -16,7 +16,7 @@
 // records and other rules) are not its own.
 struct rule {
   rule *next;
-  const char **targets;          // each with one '%'
+  const char **targets;  // each with one '%'
   unsigned *target_lengths;
   const char **target_suffixes;  // just after each target's '%'
   prereq_link *prereqs;          // unresolved patterns, in order

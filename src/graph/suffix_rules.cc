@@ -62,12 +62,11 @@ void enter_default_suffixes() {
   }
   char *text = xstrdup(default_suffix_list);
   char *cursor = text;
-  auto *list = static_cast<prereq_link *>(parse_name_sequence(
-      &cursor, sizeof(prereq_link), cc_end, nullptr, 0));
+  auto *list = static_cast<prereq_link *>(
+      parse_name_sequence(&cursor, sizeof(prereq_link), cc_end, nullptr, 0));
   free(text);
   suffixes->prereqs = enter_prerequisites(list, nullptr);
-  for (prereq_link *s = suffixes->prereqs; s; s = s->next)
-    s->file->builtin = 1;
+  for (prereq_link *s = suffixes->prereqs; s; s = s->next) s->file->builtin = 1;
   define_variable("SUFFIXES", default_suffix_list, origin_default, false);
 }
 

@@ -28,7 +28,8 @@ bool mark_target_variable(variable *v, unsigned prefix_bits,
                           variable_origin origin) {
   v->per_target = 1;
   v->is_private = (prefix_bits & prefix_private) ? 1 : 0;
-  v->export_state = (prefix_bits & prefix_export) ? export_always : export_default;
+  v->export_state =
+      (prefix_bits & prefix_export) ? export_always : export_default;
   if (origin == origin_override) return false;
   variable *outer = find_variable(v->name, v->name_length);
   if (!outer || outer == v) return false;
@@ -58,8 +59,9 @@ void record_pattern_variable(const char *pattern, const char *percent,
   v->flavor = parsed.flavor;
   v->origin = origin;
   // ":=" is expanded now, in the global scope; the others per file.
-  v->value = parsed.flavor == flavor_simple ? expand_to_new(parsed.value, nullptr)
-                                            : xstrdup(parsed.value);
+  v->value = parsed.flavor == flavor_simple
+                 ? expand_to_new(parsed.value, nullptr)
+                 : xstrdup(parsed.value);
   v->recursive = parsed.flavor != flavor_simple;
   // A record is applied by its flavour: one that took over the command
   // line's value simply defines it, instead of adding to it again.
@@ -77,8 +79,8 @@ variable *assign_in_file_scope(file *f, char *text, variable_origin origin,
   variable *v = nullptr;
   if (parsed.flavor != flavor_conditional ||
       !find_variable(parsed.name, parsed.name_length)) {
-    v = assign_variable(where, parsed.name, parsed.value, origin,
-                        parsed.flavor, true);
+    v = assign_variable(where, parsed.name, parsed.value, origin, parsed.flavor,
+                        true);
     // Only a definition that landed in the target's own set is marked
     // (a refused SHELL leaves the one further out).
     if (find_in_set(parsed.name, parsed.name_length, f->variables->set) != v)
@@ -89,7 +91,8 @@ variable *assign_in_file_scope(file *f, char *text, variable_origin origin,
 }
 
 void record_file_variable(const char *name, char *text, variable_origin origin,
-                          unsigned prefix_bits, const makefile_location *where) {
+                          unsigned prefix_bits,
+                          const makefile_location *where) {
   file *f = file_lookup(name);
   f = f ? chain_head(f) : file_enter(name);
   build_file_scope(f, true);

@@ -16,10 +16,10 @@ namespace {
 // keep the 32-bit range of their file times: only the low 32 bits of the
 // seconds count, and the top three values are reserved.
 constexpr uint64_t last_whole_second = 4294967292u;
-constexpr uint64_t last_second =
-    (timestamp_newest - timestamp_first_existing - (timestamp_ticks_per_second - 1)) /
-        timestamp_ticks_per_second -
-    1;
+constexpr uint64_t last_second = (timestamp_newest - timestamp_first_existing -
+                                  (timestamp_ticks_per_second - 1)) /
+                                     timestamp_ticks_per_second -
+                                 1;
 
 }  // namespace
 
@@ -45,7 +45,8 @@ file_timestamp timestamp_from_seconds_on(const host_conventions &conventions,
           format_timestamp(text, timestamp_newest));
     return timestamp_newest;
   }
-  if (nanoseconds < 0 || nanoseconds >= static_cast<long>(timestamp_ticks_per_second))
+  if (nanoseconds < 0 ||
+      nanoseconds >= static_cast<long>(timestamp_ticks_per_second))
     nanoseconds = 0;
   return static_cast<uint64_t>(seconds) * timestamp_ticks_per_second +
          static_cast<uint64_t>(nanoseconds) + timestamp_first_existing;

@@ -32,9 +32,9 @@ void append_piece_v(const char *format, va_list args) {
   va_list again;
   va_copy(again, args);
   size_t room = message_buffer.capacity - message_buffer.length;
-  int needed = vsnprintf(room ? message_buffer.text + message_buffer.length
-                              : nullptr,
-                         room, format, args);
+  int needed =
+      vsnprintf(room ? message_buffer.text + message_buffer.length : nullptr,
+                room, format, args);
   if (needed < 0) needed = 0;
   if (static_cast<size_t>(needed) >= room) {
     message_buffer.capacity += 2 * static_cast<size_t>(needed) + 1;

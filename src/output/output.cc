@@ -14,7 +14,7 @@ output *current_output = nullptr;
 namespace {
 
 struct output_state {
-  int stdout_failure = 0;     // errno of the first failed write to stdout
+  int stdout_failure = 0;  // errno of the first failed write to stdout
   bool stdout_closed = false;
   bool set_up = false;
   char stdout_buffer[512];

@@ -117,13 +117,13 @@ void record_pattern_rule(rule_record *rule, commands *recipe,
     t = next;
   }
   rule->targets = nullptr;
-  add_pattern_rule(targets, percents, count, rule->double_colon, links,
-                   recipe, true);
+  add_pattern_rule(targets, percents, count, rule->double_colon, links, recipe,
+                   true);
 }
 
 // The record a single-colon rule's target gets, with its recipe.
-file *enter_single_colon(const char *name, rule_record *rule,
-                         commands *recipe, bool has_prerequisites) {
+file *enter_single_colon(const char *name, rule_record *rule, commands *recipe,
+                         bool has_prerequisites) {
   const makefile_location *where = &rule->location;
   file *f = file_enter(name);
   if (f->double_colon_head)
@@ -135,8 +135,8 @@ file *enter_single_colon(const char *name, rule_record *rule,
     } else if (f->recipe && f->is_target) {
       error(&recipe->location, "warning: overriding recipe for target '%s'",
             f->name);
-      error(&f->recipe->location, "warning: ignoring old recipe for target '%s'",
-            f->name);
+      error(&f->recipe->location,
+            "warning: ignoring old recipe for target '%s'", f->name);
     }
     f->recipe = recipe;
   }
@@ -158,8 +158,7 @@ file *enter_double_colon(const char *name, rule_record *rule,
                          commands *recipe) {
   file *existing = file_lookup(name);
   if (existing && existing->is_target && !existing->double_colon_head)
-    fatal(&rule->location, "target file '%s' has both : and :: entries",
-          name);
+    fatal(&rule->location, "target file '%s' has both : and :: entries", name);
   file *f = file_enter(name);
   if (!f->double_colon_head) f->double_colon_head = f;
   f->recipe = recipe;

@@ -1,9 +1,9 @@
 // Touching a target under -t instead of running its recipe.
 #include <string>
 
+#include "graph/dir_cache.h"
 #include "update/file_time.h"
 #include "update/update_internal.h"
-#include "graph/dir_cache.h"
 
 enum update_result touch_target(file *f) {
   if (!settings.silent) message(false, "touch %s", f->name);

@@ -21,11 +21,16 @@ static variable_flavor operator_at(const char *p, size_t *length) {
   if (p[1] == '=') {
     *length = 2;
     switch (p[0]) {
-      case '+': return flavor_append;
-      case '?': return flavor_conditional;
-      case ':': return flavor_simple;
-      case '!': return flavor_shell;
-      default: break;
+      case '+':
+        return flavor_append;
+      case '?':
+        return flavor_conditional;
+      case ':':
+        return flavor_simple;
+      case '!':
+        return flavor_shell;
+      default:
+        break;
     }
   }
   if (p[0] == ':' && p[1] == ':' && p[2] == '=') {
@@ -44,8 +49,10 @@ static char *skip_reference(char *p) {
   char close = open == '(' ? ')' : '}';
   int depth = 0;
   for (p += 2; *p; ++p) {
-    if (*p == open) ++depth;
-    else if (*p == close && depth-- == 0) return p + 1;
+    if (*p == open)
+      ++depth;
+    else if (*p == close && depth-- == 0)
+      return p + 1;
   }
   return nullptr;
 }
@@ -197,12 +204,14 @@ static variable *define_shell(const makefile_location *where,
                               variable_origin origin, variable_set *set) {
   const char *accepted = vars_hooks.accept_shell(plan.value);
   if (accepted)
-    return define_in_set("SHELL", 5, accepted, origin, plan.recursive, set, where);
+    return define_in_set("SHELL", 5, accepted, origin, plan.recursive, set,
+                         where);
   char *expanded = expand_to_new(plan.value, nullptr);
   accepted = vars_hooks.accept_shell(expanded);
   free(expanded);
   if (accepted)
-    return define_in_set("SHELL", 5, plan.value, origin, plan.recursive, set, where);
+    return define_in_set("SHELL", 5, plan.value, origin, plan.recursive, set,
+                         where);
   return nullptr;
 }
 
@@ -237,7 +246,8 @@ variable *assign_variable(const makefile_location *where, const char *name,
     if (plan.found->special) run_assignment_hook(plan.found);
     return plan.found;
   }
-  variable_set *set = target_specific ? current_set_list->set : &global_variable_set;
+  variable_set *set =
+      target_specific ? current_set_list->set : &global_variable_set;
   variable *v;
   if (runs_shell_hook(name, origin)) {
     if (plan.extended) {

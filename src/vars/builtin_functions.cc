@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr function_entry entry(const char *name, uint8_t length, uint8_t min_args,
-                               uint8_t max_args, bool expand_args,
+constexpr function_entry entry(const char *name, uint8_t length,
+                               uint8_t min_args, uint8_t max_args,
+                               bool expand_args,
                                builtin_function_handler handler) {
   function_entry e{};
   e.handler.builtin = handler;

@@ -14,7 +14,8 @@
 
 static bool is_exported(variable *v) {
   if (v->per_target && v->export_state == export_default) {
-    variable *global = find_in_set(v->name, v->name_length, &global_variable_set);
+    variable *global =
+        find_in_set(v->name, v->name_length, &global_variable_set);
     if (global) v->export_state = global->export_state;
   }
   switch (v->export_state) {
@@ -27,7 +28,8 @@ static bool is_exported(variable *v) {
     case export_default:
       break;
   }
-  if (v->origin == origin_default || v->origin == origin_automatic || !v->exportable)
+  if (v->origin == origin_default || v->origin == origin_automatic ||
+      !v->exportable)
     return false;
   return export_all_variables || v->origin == origin_environment ||
          v->origin == origin_environment_override ||
@@ -95,7 +97,8 @@ char **child_environment(file *f) {
   size_t count = 0;
   for (uint32_t i = 0; i < chosen.slot_count; ++i)
     if (!hash_slot_is_vacant(&chosen.slots[i]))
-      result[count++] = environment_entry(static_cast<variable *>(chosen.slots[i]), f);
+      result[count++] =
+          environment_entry(static_cast<variable *>(chosen.slots[i]), f);
   // MAKELEVEL is always one above this invocation's, whatever it holds.
   result[count] = static_cast<char *>(xmalloc(100));
   snprintf(result[count++], 100, "%s=%u", "MAKELEVEL", driver.make_level + 1);

@@ -1,6 +1,8 @@
 // Expanding text: references «$(name)», «${name}», «$x», substitution
 // references, computed names, and function calls (handed to the function
 // table).
+#include "vars/expand.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +10,6 @@
 #include "output/messages.h"
 #include "read/line_text.h"
 #include "support/memory.h"
-#include "vars/expand.h"
 #include "vars/function.h"
 #include "vars/hooks.h"
 #include "vars/stack_room.h"
@@ -46,11 +47,9 @@ char *emit_variable_reference(char *o, const char *name, size_t length) {
 
 // «$(name:pattern=replacement)»: a patsubst over the variable's value; a
 // pattern without '%' replaces a suffix of each word.
-static char *emit_substitution_reference(char *o, const char *name,
-                                         size_t name_length, const char *pattern,
-                                         size_t pattern_length,
-                                         const char *replacement,
-                                         size_t replacement_length) {
+static char *emit_substitution_reference(
+    char *o, const char *name, size_t name_length, const char *pattern,
+    size_t pattern_length, const char *replacement, size_t replacement_length) {
   variable *v = find_variable(name, name_length);
   if (!v) {
     warn_undefined(name, name_length);
@@ -72,9 +71,9 @@ static char *emit_substitution_reference(char *o, const char *name,
   char *percent = find_unquoted_percent(pattern_copy + 1);
   if (percent) {
     char *replacement_percent = find_unquoted_percent(replacement_copy + 1);
-    o = pattern_substitute(o, value, pattern_copy + 1, replacement_copy + 1,
-                           percent + 1,
-                           replacement_percent ? replacement_percent + 1 : nullptr);
+    o = pattern_substitute(
+        o, value, pattern_copy + 1, replacement_copy + 1, percent + 1,
+        replacement_percent ? replacement_percent + 1 : nullptr);
   } else {
     o = pattern_substitute(o, value, pattern_copy, replacement_copy,
                            pattern_copy + 1, replacement_copy + 1);
@@ -102,8 +101,10 @@ static char *expand_reference(char *o, const char **cursor) {
     int depth = 0;
     const char *p = name;
     for (; *p; ++p) {
-      if (*p == open) ++depth;
-      else if (*p == close && --depth < 0) break;
+      if (*p == open)
+        ++depth;
+      else if (*p == close && --depth < 0)
+        break;
     }
     if (*p) {
       end = p;
@@ -116,9 +117,10 @@ static char *expand_reference(char *o, const char **cursor) {
 
   const char *colon = static_cast<const char *>(memchr(text, ':', length));
   const char *equals =
-      colon ? static_cast<const char *>(
-                  memchr(colon + 1, '=', length - static_cast<size_t>(colon + 1 - text)))
-            : nullptr;
+      colon
+          ? static_cast<const char *>(memchr(
+                colon + 1, '=', length - static_cast<size_t>(colon + 1 - text)))
+          : nullptr;
   if (equals)
     o = emit_substitution_reference(
         o, text, static_cast<size_t>(colon - text), colon + 1,
@@ -140,8 +142,8 @@ char *expand_into(char *o, const char *text, long length) {
     return expansion_buffer + offset;
   }
   // Expansion may redefine the very variable whose value this is.
-  char *copy = length < 0 ? xstrdup(text)
-                          : xstrndup(text, static_cast<size_t>(length));
+  char *copy =
+      length < 0 ? xstrdup(text) : xstrndup(text, static_cast<size_t>(length));
   const char *p = copy;
   for (;;) {
     const char *dollar = strchr(p, '$');

@@ -13,7 +13,7 @@
 struct file;
 struct variable;
 
-extern char *expansion_buffer;         // null until first use
+extern char *expansion_buffer;  // null until first use
 extern size_t expansion_buffer_size;
 // The location warnings during expansion refer to (the makefile line being
 // read, or the recipe being expanded); may be null.

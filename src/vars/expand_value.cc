@@ -61,8 +61,8 @@ char *expand_variable_value(variable *v, file *f) {
 
   if (v->expanding) {
     if (v->reentry_allowance == 0)
-      fatal(reported_at, "Recursive variable '%s' references itself (eventually)",
-            v->name);
+      fatal(reported_at,
+            "Recursive variable '%s' references itself (eventually)", v->name);
     --v->reentry_allowance;
   }
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graph/dir_cache.h"
 #include "output/messages.h"
 #include "support/host/host.h"
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
 #include "vars/expand.h"
-#include "graph/dir_cache.h"
 
 namespace {
 

@@ -54,7 +54,8 @@ char *write_absolute_names(char *o, const char *names, bool resolve) {
   std::string absolute;
   std::string real;
   while (const char *word = next_word(&cursor, &length)) {
-    if (!absolute_name(word, length, known_current_directory(), host(), absolute))
+    if (!absolute_name(word, length, known_current_directory(), host(),
+                       absolute))
       continue;
     if (!resolve) {
       o = joined.add(o, absolute.data(), absolute.size());
@@ -81,9 +82,9 @@ char *func_realpath(char *o, char **arguments, const char *) {
 // the order the expansion produced them.
 char *func_wildcard(char *o, char **arguments, const char *) {
   char *cursor = arguments[0];
-  auto *names = static_cast<name_item *>(parse_name_sequence(
-      &cursor, sizeof(name_item), cc_end, nullptr,
-      seq_no_strip | seq_exists | seq_no_cache));
+  auto *names = static_cast<name_item *>(
+      parse_name_sequence(&cursor, sizeof(name_item), cc_end, nullptr,
+                          seq_no_strip | seq_exists | seq_no_cache));
   word_joiner joined;
   while (names) {
     name_item *next = names->next;

@@ -49,7 +49,8 @@ char *write_dir_or_basename(char *o, const char *names, bool basename,
     if (basename) {
       const char *dot = suffix_dot(word, length, conventions);
       o = joined.add(o, word, dot ? static_cast<size_t>(dot - word) : length);
-    } else if (const char *end = after_last_separator(word, length, conventions)) {
+    } else if (const char *end =
+                   after_last_separator(word, length, conventions)) {
       o = joined.add(o, word, static_cast<size_t>(end - word));
     } else if (has_drive(word, length, conventions)) {
       o = joined.add(o, word, 2);

@@ -66,7 +66,8 @@ int word_compare(const void *a, const void *b) {
 }
 
 bool matches(const filter_pattern &pattern, const filter_word &word) {
-  if (pattern.percent) return pattern_match(pattern.text, pattern.percent, word.text);
+  if (pattern.percent)
+    return pattern_match(pattern.text, pattern.percent, word.text);
   return pattern.length == word.length &&
          memcmp(pattern.text, word.text, word.length) == 0;
 }

@@ -63,7 +63,8 @@ const function_entry *find_function(const char *text) {
   function_entry key{};
   key.name = text;
   key.name_length = static_cast<uint8_t>(length);
-  return static_cast<const function_entry *>(hash_table_find(&function_table, &key));
+  return static_cast<const function_entry *>(
+      hash_table_find(&function_table, &key));
 }
 
 char *invoke_function(char *o, int argument_count, char **arguments,
@@ -73,8 +74,9 @@ char *invoke_function(char *o, int argument_count, char **arguments,
           "insufficient number of arguments (%d) to function '%s'",
           argument_count, entry->name);
   if (argument_count == 0 && !entry->allocates_result) return o;
-  bool has_handler = entry->allocates_result ? entry->handler.added != nullptr
-                                             : entry->handler.builtin != nullptr;
+  bool has_handler = entry->allocates_result
+                         ? entry->handler.added != nullptr
+                         : entry->handler.builtin != nullptr;
   if (!has_handler)
     fatal(*expansion_location, "unimplemented on this platform: function '%s'",
           entry->name);
@@ -95,9 +97,12 @@ static const char *argument_end(const char *p, const char *end, char open,
                                 char close) {
   int depth = 0;
   for (; p < end; ++p) {
-    if (*p == open) ++depth;
-    else if (*p == close) --depth;
-    else if (*p == ',' && depth == 0) return p;
+    if (*p == open)
+      ++depth;
+    else if (*p == close)
+      --depth;
+    else if (*p == ',' && depth == 0)
+      return p;
   }
   return end;
 }
@@ -136,27 +141,33 @@ bool try_function_call(char **o, const char **cursor) {
   int commas = 0;
   const char *end = begin;
   for (; *end; ++end) {
-    if (*end == open) ++depth;
-    else if (*end == close && --depth < 0) break;
-    else if (*end == ',') ++commas;
+    if (*end == open)
+      ++depth;
+    else if (*end == close && --depth < 0)
+      break;
+    else if (*end == ',')
+      ++commas;
   }
   if (*end == '\0')
-    fatal(*expansion_location, "unterminated call to function '%s': missing '%c'",
-          entry->name, close);
+    fatal(*expansion_location,
+          "unterminated call to function '%s': missing '%c'", entry->name,
+          close);
   *cursor = end;
 
   constexpr int stack_slots = 16;
   char *stack_arguments[stack_slots];
   const int slots = commas + 2;
-  char **arguments = slots <= stack_slots
-                         ? stack_arguments
-                         : static_cast<char **>(xmalloc(sizeof(char *) * slots));
+  char **arguments =
+      slots <= stack_slots
+          ? stack_arguments
+          : static_cast<char **>(xmalloc(sizeof(char *) * slots));
   const size_t length = static_cast<size_t>(end - begin);
   // Unexpanded arguments are pieces of one copy; expanded ones are read from
   // the text itself (expand_range copies what it expands).
   char *copy = entry->expand_args ? nullptr : xstrndup(begin, length);
   char *start = copy ? copy : const_cast<char *>(begin);
-  int count = split_arguments(start, start + length, entry, open, close, arguments);
+  int count =
+      split_arguments(start, start + length, entry, open, close, arguments);
 
   *o = invoke_function(*o, count, arguments, entry);
 
@@ -173,7 +184,8 @@ void add_function(const makefile_location *where, const char *name,
   if (!char_is(name[0], cc_name)) fatal(where, "Empty function name\n");
   size_t length = 0;
   for (const char *p = name; *p; ++p, ++length)
-    if (!char_is(*p, cc_name)) fatal(where, "Invalid function name: %s\n", name);
+    if (!char_is(*p, cc_name))
+      fatal(where, "Invalid function name: %s\n", name);
   if (name[0] == '.') fatal(where, "Invalid function name: %s\n", name);
   if (length > 255) fatal(where, "Function name too long: %s\n", name);
   if (min_args > 255)
@@ -183,7 +195,8 @@ void add_function(const makefile_location *where, const char *name,
     fatal(where, "Invalid maximum argument count (%d) for function %s\n",
           static_cast<int>(max_args), name);
 
-  function_entry *e = static_cast<function_entry *>(xcalloc(sizeof(function_entry)));
+  function_entry *e =
+      static_cast<function_entry *>(xcalloc(sizeof(function_entry)));
   e->handler.added = handler;
   e->name = name;
   e->name_length = static_cast<uint8_t>(length);

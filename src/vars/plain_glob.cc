@@ -85,8 +85,10 @@ bool has_wildcard(const std::string &component,
                   const host_conventions &conventions) {
   for (size_t i = 0; i < component.size(); ++i) {
     char c = component[i];
-    if (c == '\\' && escapes(conventions)) ++i;
-    else if (c == '*' || c == '?' || c == '[') return true;
+    if (c == '\\' && escapes(conventions))
+      ++i;
+    else if (c == '*' || c == '?' || c == '[')
+      return true;
   }
   return false;
 }
@@ -131,7 +133,8 @@ struct glob_walk {
       expand(prefix + unescaped(component, conventions), end);
       return;
     }
-    for (const std::string &name : entries(prefix.empty() ? "." : prefix, component))
+    for (const std::string &name :
+         entries(prefix.empty() ? "." : prefix, component))
       expand(prefix + name, end);
   }
 
@@ -140,8 +143,8 @@ struct glob_walk {
     std::vector<std::string> names;
     if (component[0] == '.') names = {".", ".."};
     std::error_code failure;
-    fs::directory_iterator it(directory, fs::directory_options::skip_permission_denied,
-                              failure);
+    fs::directory_iterator it(
+        directory, fs::directory_options::skip_permission_denied, failure);
     for (; !failure && it != fs::directory_iterator(); it.increment(failure))
       names.push_back(it->path().filename().string());
     std::vector<std::string> kept;
@@ -168,7 +171,8 @@ glob_status plain_glob(const char *pattern, std::vector<std::string> *matches) {
   const host_conventions &conventions = host();
   glob_walk walk{conventions, matches};
   // «C:*.c» lists the current directory of drive C.
-  const bool drive = conventions.drive_letters && pattern[0] && pattern[1] == ':';
+  const bool drive =
+      conventions.drive_letters && pattern[0] && pattern[1] == ':';
   walk.expand(std::string(pattern, drive ? 2 : 0), pattern + (drive ? 2 : 0));
   return walk.matched ? glob_matched : glob_no_match;
 }

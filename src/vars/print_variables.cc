@@ -10,16 +10,22 @@
 
 static const char *origin_word(variable_origin origin) {
   switch (origin) {
-    case origin_default: return "default";
+    case origin_default:
+      return "default";
     case origin_environment:
       // Under -e every imported variable outranks the makefiles.
       return settings.environment_overrides ? "environment under -e"
                                             : "environment";
-    case origin_makefile: return "makefile";
-    case origin_environment_override: return "environment under -e";
-    case origin_command_line: return "command line";
-    case origin_override: return "'override' directive";
-    case origin_automatic: return "automatic";
+    case origin_makefile:
+      return "makefile";
+    case origin_environment_override:
+      return "environment under -e";
+    case origin_command_line:
+      return "command line";
+    case origin_override:
+      return "'override' directive";
+    case origin_automatic:
+      return "automatic";
   }
   return "default";
 }
@@ -113,13 +119,15 @@ void print_target_variables(file *f) {
   char *prefix = static_cast<char *>(xmalloc(length + 3));
   memcpy(prefix, name, length);
   memcpy(prefix + length, ": ", 3);
-  print_set(set, prefix, [](const variable *v) { return v->origin != origin_automatic; });
+  print_set(set, prefix,
+            [](const variable *v) { return v->origin != origin_automatic; });
   free(prefix);
 }
 
 void print_automatic_values(file *f) {
   variable_set *set = own_set(f);
   if (!set) return;
-  print_set(set, "# ", [](const variable *v) { return v->origin == origin_automatic; });
+  print_set(set, "# ",
+            [](const variable *v) { return v->origin == origin_automatic; });
   print_set_stats(set);
 }

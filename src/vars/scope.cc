@@ -78,6 +78,7 @@ void merge_scopes(scope_node **destination, scope_node *source) {
     from = from->next;
   }
   // The source chain had more levels of its own: keep them behind ours.
-  if (last && from && from != &global_set_list && (!to || to == &global_set_list))
+  if (last && from && from != &global_set_list &&
+      (!to || to == &global_set_list))
     last->next = from;
 }

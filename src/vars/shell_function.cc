@@ -9,13 +9,13 @@
 #include "driver/settings.h"
 #include "exec/command_line.h"
 #include "exec/process.h"
+#include "graph/dir_cache.h"
 #include "output/messages.h"
 #include "output/output.h"
 #include "vars/builtin_handlers.h"
 #include "vars/expand.h"
 #include "vars/shell_output.h"
 #include "vars/variable.h"
-#include "graph/dir_cache.h"
 
 size_t newlines_to_blanks(char *text, size_t length, bool trim) {
   size_t out = 0;
@@ -46,7 +46,8 @@ char **capture_argv(const char *command, char **batch_file) {
   char *saved;
   size_t saved_size;
   buffer_install_fresh(&saved, &saved_size);
-  char **argv = build_command_argv(line.data(), nullptr, nullptr, 0, batch_file);
+  char **argv =
+      build_command_argv(line.data(), nullptr, nullptr, 0, batch_file);
   buffer_restore(saved, saved_size);
   settings.just_print = saved_just_print;
   return argv;

@@ -1,15 +1,17 @@
 // The hooks of .VARIABLES (rebuilt on lookup) and .RECIPEPREFIX (read on
 // assignment).
+#include "vars/special_variables.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "support/memory.h"
-#include "vars/special_variables.h"
 #include "vars/variable.h"
 #include "vars/variable_set_internal.h"
 
 static bool has_name(const variable *v, const char *name) {
-  return v->name_length == strlen(name) && memcmp(v->name, name, v->name_length) == 0;
+  return v->name_length == strlen(name) &&
+         memcmp(v->name, name, v->name_length) == 0;
 }
 
 // The generation of global_variable_set the value of .VARIABLES reflects.

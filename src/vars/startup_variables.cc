@@ -127,6 +127,7 @@ void define_builtin_variables(const char *default_shell) {
     shell->value = xstrdup(default_shell);
     shell->origin = origin_makefile;
   }
-  define_here("MAKEFILES", "", origin_default, false)->export_state = export_if_set;
+  define_here("MAKEFILES", "", origin_default, false)->export_state =
+      export_if_set;
   define_automatic_parts();
 }

@@ -1,4 +1,6 @@
 // Word and pattern substitution, and matching a name against a pattern.
+#include "vars/substitute.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -6,10 +8,10 @@
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "vars/expand.h"
-#include "vars/substitute.h"
 
 // Position of the first occurrence of [from, from + length) in `text`.
-static const char *find_bytes(const char *text, const char *from, size_t length) {
+static const char *find_bytes(const char *text, const char *from,
+                              size_t length) {
   for (const char *p = strchr(text, from[0]); p; p = strchr(p + 1, from[0]))
     if (strncmp(p, from, length) == 0) return p;
   return nullptr;
@@ -54,11 +56,13 @@ char *pattern_substitute(char *o, const char *text, const char *pattern,
   if (!pattern_percent)
     return word_substitute(o, text, pattern, replacement, strlen(pattern),
                            strlen(replacement), true);
-  const size_t prefix_length = static_cast<size_t>(pattern_percent - 1 - pattern);
+  const size_t prefix_length =
+      static_cast<size_t>(pattern_percent - 1 - pattern);
   const size_t suffix_length = strlen(pattern_percent);
   const size_t new_prefix_length =
-      replacement_percent ? static_cast<size_t>(replacement_percent - 1 - replacement)
-                          : strlen(replacement);
+      replacement_percent
+          ? static_cast<size_t>(replacement_percent - 1 - replacement)
+          : strlen(replacement);
   const size_t new_suffix_length =
       replacement_percent ? strlen(replacement_percent) : 0;
 
@@ -70,9 +74,10 @@ char *pattern_substitute(char *o, const char *text, const char *pattern,
     const char *word = p;
     while (!is_word_end(*p)) ++p;
     const size_t length = static_cast<size_t>(p - word);
-    bool matches = length >= prefix_length + suffix_length &&
-                   strncmp(word, pattern, prefix_length) == 0 &&
-                   strncmp(p - suffix_length, pattern_percent, suffix_length) == 0;
+    bool matches =
+        length >= prefix_length + suffix_length &&
+        strncmp(word, pattern, prefix_length) == 0 &&
+        strncmp(p - suffix_length, pattern_percent, suffix_length) == 0;
     if (!matches) {
       if (written) o = buffer_append(o, " ", 1);
       o = buffer_append(o, word, length);
@@ -97,7 +102,8 @@ bool pattern_match(const char *pattern, const char *percent, const char *name) {
   if (!percent) {
     char *copy = xstrdup(pattern);
     char *found = find_unquoted_percent(copy);
-    bool result = found ? pattern_match(copy, found, name) : strcmp(copy, name) == 0;
+    bool result =
+        found ? pattern_match(copy, found, name) : strcmp(copy, name) == 0;
     free(copy);
     return result;
   }

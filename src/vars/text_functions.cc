@@ -24,9 +24,10 @@ char *func_patsubst(char *o, char **arguments, const char *) {
   char *replacement = arguments[1];
   char *pattern_percent = find_unquoted_percent(pattern);
   char *replacement_percent = find_unquoted_percent(replacement);
-  return pattern_substitute(o, arguments[2], pattern, replacement,
-                            pattern_percent ? pattern_percent + 1 : nullptr,
-                            replacement_percent ? replacement_percent + 1 : nullptr);
+  return pattern_substitute(
+      o, arguments[2], pattern, replacement,
+      pattern_percent ? pattern_percent + 1 : nullptr,
+      replacement_percent ? replacement_percent + 1 : nullptr);
 }
 
 // Unlike most functions, strip splits at every kind of whitespace.
@@ -59,6 +60,7 @@ char *func_sort(char *o, char **arguments, const char *) {
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   word_joiner joined;
-  for (std::string_view word : words) o = joined.add(o, word.data(), word.size());
+  for (std::string_view word : words)
+    o = joined.add(o, word.data(), word.size());
   return o;
 }

@@ -29,7 +29,7 @@ enum variable_origin : uint8_t {
   origin_makefile = 2,
   origin_environment_override = 3,  // the environment under -e
   origin_command_line = 4,
-  origin_override = 5,              // the "override" directive
+  origin_override = 5,  // the "override" directive
   origin_automatic = 6,
 };
 
@@ -50,15 +50,15 @@ struct variable {
   char *value;
   makefile_location defined_at;  // file_name null: no makefile location
   uint32_t name_length;
-  unsigned recursive : 1;    // expanded at each use ("=")
-  unsigned append : 1;       // target-specific "+=", joined at use
-  unsigned per_target : 1;   // target- or pattern-specific
-  unsigned special : 1;      // lookup or assignment runs a hook
-  unsigned exportable : 1;   // a valid environment-variable name
-  unsigned expanding : 1;    // the value is being expanded now
-  unsigned is_private : 1;   // invisible from prerequisites' scopes
+  unsigned recursive : 1;           // expanded at each use ("=")
+  unsigned append : 1;              // target-specific "+=", joined at use
+  unsigned per_target : 1;          // target- or pattern-specific
+  unsigned special : 1;             // lookup or assignment runs a hook
+  unsigned exportable : 1;          // a valid environment-variable name
+  unsigned expanding : 1;           // the value is being expanded now
+  unsigned is_private : 1;          // invisible from prerequisites' scopes
   unsigned reentry_allowance : 15;  // re-entries allowed while expanding
-  variable_flavor flavor;     // only in parse results and pattern records
+  variable_flavor flavor;           // only in parse results and pattern records
   variable_origin origin;
   variable_export export_state;
 };
@@ -83,8 +83,8 @@ struct scope_node {
 // A pattern-specific assignment: «pattern: assignment».
 struct pattern_assignment {
   pattern_assignment *next;
-  const char *suffix;       // in `target`, just after its '%'
-  const char *target;       // the pattern, one '%', stored permanently
+  const char *suffix;  // in `target`, just after its '%'
+  const char *target;  // the pattern, one '%', stored permanently
   uint32_t target_length;
   struct variable variable;  // the parsed assignment (per_target set)
 };
@@ -95,13 +95,13 @@ constexpr unsigned file_set_size = 23;
 constexpr unsigned scope_set_size = 13;
 
 extern variable_set global_variable_set;
-extern scope_node global_set_list;   // every chain ends at this very node
+extern scope_node global_set_list;    // every chain ends at this very node
 extern scope_node *current_set_list;  // the chain lookups use now
 extern pattern_assignment *pattern_assignment_list;  // shortest first
 extern pattern_assignment *last_pattern_assignment_by_length[256];
 
 // Settings read here and set by the reader and the start-up.
-extern bool export_all_variables;  // bare "export" or .EXPORT_ALL_VARIABLES
+extern bool export_all_variables;   // bare "export" or .EXPORT_ALL_VARIABLES
 extern char current_recipe_prefix;  // first character of a recipe line
 // SHELL as the environment had it at start-up, passed to children in place
 // of the SHELL variable; `value` is null when the environment had none.

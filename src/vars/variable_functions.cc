@@ -56,7 +56,7 @@ unsigned define_call_arguments(variable_set *scope, const char *name,
   char number[24];
   for (; defined < count || defined < calls.argument_count; ++defined) {
     int length = snprintf(number, sizeof number, "%u", defined);
-    const char *value = defined == 0       ? name
+    const char *value = defined == 0      ? name
                         : defined < count ? arguments[defined]
                                           : "";
     define_in_set(number, static_cast<size_t>(length), value, origin_automatic,
@@ -79,8 +79,8 @@ void check_call_nesting(const char *name) {
     calls.stack_start = here;
     return;
   }
-  const uintptr_t used =
-      here < calls.stack_start ? calls.stack_start - here : here - calls.stack_start;
+  const uintptr_t used = here < calls.stack_start ? calls.stack_start - here
+                                                  : here - calls.stack_start;
   if (used > calls.stack_budget)
     fatal(*expansion_location,
           "call of '%s' nested %u levels deep, more than the stack allows "
@@ -103,7 +103,8 @@ char *call_variable(char *o, variable *v, const char *name, size_t length,
   char *start = expand_into(o, reference.c_str(), -1);
   o = start + strlen(start);
   // Looked up again: the body may have undefined or replaced the variable.
-  if (variable *after = find_variable(name, length)) after->reentry_allowance = 0;
+  if (variable *after = find_variable(name, length))
+    after->reentry_allowance = 0;
 
   --calls.depth;
   calls.argument_count = saved_count;
@@ -122,7 +123,8 @@ char *func_call(char *o, char **arguments, const char *) {
 
   const function_entry *entry = find_function(name);
   if (entry && entry->name_length == length)
-    return invoke_function(o, static_cast<int>(count - 1), arguments + 1, entry);
+    return invoke_function(o, static_cast<int>(count - 1), arguments + 1,
+                           entry);
 
   variable *v = find_variable(name, length);
   if (!v) {
@@ -155,13 +157,20 @@ namespace {
 
 const char *origin_text(variable_origin origin) {
   switch (origin) {
-    case origin_default: return "default";
-    case origin_environment: return "environment";
-    case origin_makefile: return "file";
-    case origin_environment_override: return "environment override";
-    case origin_command_line: return "command line";
-    case origin_override: return "override";
-    case origin_automatic: return "automatic";
+    case origin_default:
+      return "default";
+    case origin_environment:
+      return "environment";
+    case origin_makefile:
+      return "file";
+    case origin_environment_override:
+      return "environment override";
+    case origin_command_line:
+      return "command line";
+    case origin_override:
+      return "override";
+    case origin_automatic:
+      return "automatic";
   }
   return "undefined";
 }
@@ -179,5 +188,7 @@ char *func_origin(char *o, char **arguments, const char *) {
 
 char *func_flavor(char *o, char **arguments, const char *) {
   variable *v = find_variable(arguments[0], strlen(arguments[0]));
-  return append_text(o, !v ? "undefined" : v->recursive ? "recursive" : "simple");
+  return append_text(o, !v             ? "undefined"
+                        : v->recursive ? "recursive"
+                                       : "simple");
 }

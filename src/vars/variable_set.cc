@@ -62,7 +62,8 @@ static uint32_t variable_hash_step(const void *item) {
 static int variable_compare(const void *a, const void *b) {
   const variable *x = static_cast<const variable *>(a);
   const variable *y = static_cast<const variable *>(b);
-  if (x->name == y->name) return static_cast<int>(x->name_length - y->name_length);
+  if (x->name == y->name)
+    return static_cast<int>(x->name_length - y->name_length);
   return string_compare_n(x->name, x->name_length, y->name, y->name_length);
 }
 
@@ -110,7 +111,8 @@ void variables_setup() {
 }
 
 variable_set *new_variable_set(unsigned size_hint) {
-  variable_set *set = static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
+  variable_set *set =
+      static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
   init_variable_table(&set->table, size_hint);
   return set;
 }
@@ -202,7 +204,8 @@ variable *extend_value(variable *v, const char *addition,
   const uintptr_t start = reinterpret_cast<uintptr_t>(v->value);
   const uintptr_t at = reinterpret_cast<uintptr_t>(addition);
   const bool inside = at >= start && at <= start + old_length;
-  v->value = static_cast<char *>(xrealloc(v->value, old_length + add_length + 2));
+  v->value =
+      static_cast<char *>(xrealloc(v->value, old_length + add_length + 2));
   if (inside) addition = v->value + (at - start);
   memmove(v->value + old_length + 1, addition, add_length + 1);
   v->value[old_length] = ' ';

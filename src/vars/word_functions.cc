@@ -110,8 +110,10 @@ char *func_join(char *o, char **arguments, const char *) {
     const char *a = next_word(&left, &left_length);
     const char *b = next_word(&right, &right_length);
     if (!a && !b) return o;
-    if (a) o = joined.add(o, a, left_length);
-    else o = joined.add(o, "", 0);
+    if (a)
+      o = joined.add(o, a, left_length);
+    else
+      o = joined.add(o, "", 0);
     if (b) o = buffer_append(o, b, right_length);
   }
 }

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/fresh_reader.h"
 #include "driver/driver_state.h"
 #include "driver/settings.h"
 #include "graph/file.h"
@@ -54,7 +55,6 @@
 #include "vars/function.h"
 #include "vars/hooks.h"
 #include "vars/variable.h"
-#include "../support/fresh_reader.h"
 
 namespace {
 

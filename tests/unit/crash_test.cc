@@ -18,7 +18,8 @@ namespace {
 
 TEST(CrashHandler, ReportsAndExitsWith255) {
   EXPECT_EXIT(crash_on_purpose(SIGSEGV), ::testing::ExitedWithCode(255),
-              "^zuvmake: Interrupt/Exception caught \\(code = 0xb, addr = 0x[0-9a-f]+\\)\n$");
+              "^zuvmake: Interrupt/Exception caught \\(code = 0xb, addr = "
+              "0x[0-9a-f]+\\)\n$");
   EXPECT_EXIT(crash_on_purpose(SIGFPE), ::testing::ExitedWithCode(255),
               "Interrupt/Exception caught \\(code = 0x8,");
 }

@@ -141,7 +141,8 @@ TEST_F(expand_test, undefined_variables_warn_only_when_asked) {
 
   settings.warn_undefined_variables = 1;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(expanded("[$(nope)][$(empty)][$(undefined:%=%)][$(x)]"), "[][][][X]");
+  EXPECT_EQ(expanded("[$(nope)][$(empty)][$(undefined:%=%)][$(x)]"),
+            "[][][][X]");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Makefile:4: warning: undefined variable 'nope'\n"
             "Makefile:4: warning: undefined variable 'undefined'\n");

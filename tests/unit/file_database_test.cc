@@ -31,7 +31,8 @@ class file_database_test : public reader_test {
   static file *enter(const char *name) { return file_enter_text(name); }
   static std::string parsed(const char *text, const char *stem) {
     std::string copy = text;
-    prereq_link *links = enter_prerequisites(split_prerequisites(copy.data()), stem);
+    prereq_link *links =
+        enter_prerequisites(split_prerequisites(copy.data()), stem);
     std::string names;
     for (prereq_link *d = links; d; d = d->next)
       names += std::string(names.empty() ? "" : " ") +
@@ -115,11 +116,12 @@ TEST_F(file_database_test, merging_two_recipes_keeps_the_surviving_one) {
   testing::internal::CaptureStderr();
   file_rehash(a, strcache_intern("c"));  // no conflict: c is free
   file_rehash(a, strcache_intern("b"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "test.mk:2: Recipe for file 'a' was found by implicit rule search,\n"
-            "test.mk:2: but 'a' is now considered the same file as 'b'.\n"
-            "test.mk:2: Recipe for 'b' will be ignored in favor of the one for "
-            "'a'.\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "test.mk:2: Recipe for file 'a' was found by implicit rule search,\n"
+      "test.mk:2: but 'a' is now considered the same file as 'b'.\n"
+      "test.mk:2: Recipe for 'b' will be ignored in favor of the one for "
+      "'a'.\n");
   EXPECT_STREQ(b->recipe->text, "from b\n");
 }
 
@@ -151,12 +153,14 @@ TEST_F(file_database_test, stems_replace_the_first_unescaped_percent) {
       {"a | %.d", "b", "a |b.d"},
       {"lit\\%%.c", "s", "lit%s.c"},
   };
-  for (const auto &c : cases) EXPECT_EQ(parsed(c.text, c.stem), c.names) << c.text;
+  for (const auto &c : cases)
+    EXPECT_EQ(parsed(c.text, c.stem), c.names) << c.text;
   EXPECT_EQ(parsed("a b | c d", nullptr), "a b |c |d");
   EXPECT_EQ(parsed("x | y | z", nullptr), "x |y || |z");
   EXPECT_EQ(parsed("", nullptr), "");
   std::string text = "%.c";
-  prereq_link *links = enter_prerequisites(split_prerequisites(text.data()), "q");
+  prereq_link *links =
+      enter_prerequisites(split_prerequisites(text.data()), "q");
   ASSERT_NE(links, nullptr);
   EXPECT_EQ(links->file, file_lookup("q.c"));
   EXPECT_STREQ(links->stem, "q");
@@ -250,8 +254,8 @@ TEST_F(file_database_test, settings_targets_need_to_be_targets) {
 
 TEST_F(file_database_test, intermediate_files_made_are_removed) {
   if (chdir(directory.c_str()) != 0) FAIL();
-  for (const char *name : {"a.tmp", "b.tmp", "keep.tmp", "untried.tmp",
-                           "goal.tmp", "quiet.tmp"}) {
+  for (const char *name :
+       {"a.tmp", "b.tmp", "keep.tmp", "untried.tmp", "goal.tmp", "quiet.tmp"}) {
     write_file(name, "");
     file *f = enter(name);
     f->intermediate = 1;
@@ -276,7 +280,8 @@ TEST_F(file_database_test, intermediate_files_made_are_removed) {
               out == "Removing intermediate files...\nrm b.tmp a.tmp\n")
       << out;
   EXPECT_FALSE(exists("a.tmp") || exists("b.tmp") || exists("quiet.tmp"));
-  EXPECT_TRUE(exists("keep.tmp") && exists("untried.tmp") && exists("goal.tmp"));
+  EXPECT_TRUE(exists("keep.tmp") && exists("untried.tmp") &&
+              exists("goal.tmp"));
 }
 
 TEST_F(file_database_test, intermediate_removal_modes) {
@@ -361,11 +366,13 @@ TEST_F(file_database_test, files_section_of_the_dump) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.rfind("\n# Files\n", 0), 0u);
-  EXPECT_NE(out.find("\n# files hash-table stats:\n# Load="), std::string::npos);
+  EXPECT_NE(out.find("\n# files hash-table stats:\n# Load="),
+            std::string::npos);
   EXPECT_EQ(out.back(), '\n');
 }
 
-TEST_F(file_database_test, dump_shows_recipe_prefix_changes_and_skips_builtins) {
+TEST_F(file_database_test,
+       dump_shows_recipe_prefix_changes_and_skips_builtins) {
   read_text(".RECIPEPREFIX = >\nx:\n>one\n");
   file *builtin = enter("zzz-builtin");
   builtin->builtin = 1;
@@ -373,8 +380,7 @@ TEST_F(file_database_test, dump_shows_recipe_prefix_changes_and_skips_builtins) 
   testing::internal::CaptureStdout();
   print_files_section();
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("\n\n.RECIPEPREFIX = >\nx:\n"), std::string::npos)
-      << out;
+  EXPECT_NE(out.find("\n\n.RECIPEPREFIX = >\nx:\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("zzz-builtin"), std::string::npos);
 }
 
@@ -402,27 +408,27 @@ TEST_F(file_database_test, timestamps_keep_their_reserved_values) {
   // Whole-second hosts drop the fraction and keep 32 bits of seconds.
   EXPECT_EQ(timestamp_from_seconds_on(windows_conventions(), "f", 1, 5),
             timestamp_ticks_per_second + 3);
-  EXPECT_EQ(timestamp_from_seconds_on(windows_conventions(), "f",
-                                      4294967292LL, 0),
-            4294967292ULL * timestamp_ticks_per_second + 3);
+  EXPECT_EQ(
+      timestamp_from_seconds_on(windows_conventions(), "f", 4294967292LL, 0),
+      4294967292ULL * timestamp_ticks_per_second + 3);
   testing::internal::CaptureStderr();
   EXPECT_EQ(timestamp_from_seconds_on(windows_conventions(), nullptr,
                                       4294967293LL, 0),
             timestamp_newest);
-  EXPECT_EQ(timestamp_from_seconds_on(posix_conventions(), "big",
-                                      INT64_MAX / 2, 0),
-            timestamp_newest);
+  EXPECT_EQ(
+      timestamp_from_seconds_on(posix_conventions(), "big", INT64_MAX / 2, 0),
+      timestamp_newest);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("make: Current time: Timestamp out of range; substituting "),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("make: Current time: Timestamp out of range; substituting "),
+      std::string::npos)
       << err;
   EXPECT_NE(err.find("make: big: Timestamp out of range; substituting "),
             std::string::npos);
   EXPECT_EQ(timestamp_from_seconds("f", -5, 0), timestamp_first_existing);
   file_timestamp t = timestamp_from_seconds("f", 1700000000, 123456789);
   EXPECT_EQ(timestamp_seconds(t), 1700000000);
-  EXPECT_EQ(timestamp_nanoseconds(t),
-            host().one_second_times ? 0 : 123456789);
+  EXPECT_EQ(timestamp_nanoseconds(t), host().one_second_times ? 0 : 123456789);
   long resolution = 0;
   file_timestamp now = timestamp_now(&resolution);
   EXPECT_GT(now, t);

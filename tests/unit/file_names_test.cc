@@ -1,13 +1,14 @@
 // The file-name functions' word logic under each host's conventions: the
 // drive-letter and backslash branches run here with Windows conventions as
 // data.
+#include "vars/file_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/host/host.h"
 #include "vars/expand.h"
-#include "vars/file_names.h"
 #include "vars/plain_glob.h"
 
 namespace {
@@ -19,12 +20,21 @@ std::string parts(name_part part, const char *names,
   char *start = buffer_start();
   char *o = nullptr;
   switch (part) {
-    case name_part::dir: o = write_dir_or_basename(start, names, false, conventions); break;
-    case name_part::basename: o = write_dir_or_basename(start, names, true, conventions); break;
-    case name_part::notdir: o = write_notdir_or_suffix(start, names, false, conventions); break;
-    case name_part::suffix: o = write_notdir_or_suffix(start, names, true, conventions); break;
+    case name_part::dir:
+      o = write_dir_or_basename(start, names, false, conventions);
+      break;
+    case name_part::basename:
+      o = write_dir_or_basename(start, names, true, conventions);
+      break;
+    case name_part::notdir:
+      o = write_notdir_or_suffix(start, names, false, conventions);
+      break;
+    case name_part::suffix:
+      o = write_notdir_or_suffix(start, names, true, conventions);
+      break;
   }
-  return std::string(expansion_buffer, static_cast<size_t>(o - expansion_buffer));
+  return std::string(expansion_buffer,
+                     static_cast<size_t>(o - expansion_buffer));
 }
 
 struct part_case {
@@ -48,7 +58,8 @@ TEST(file_names, parts_of_names_with_and_without_drive_letters) {
       {name_part::basename, "d.x\\e C:a.b", "d.x\\e C:a", "d C:a"},
   };
   for (const part_case &c : cases) {
-    EXPECT_EQ(parts(c.part, c.names, windows_conventions()), c.windows) << c.names;
+    EXPECT_EQ(parts(c.part, c.names, windows_conventions()), c.windows)
+        << c.names;
     EXPECT_EQ(parts(c.part, c.names, posix_conventions()), c.posix) << c.names;
   }
 }
@@ -59,9 +70,11 @@ struct absolute_case {
   const char *expected;   // null: dropped
 };
 
-void check_absolute(const absolute_case &c, const host_conventions &conventions) {
+void check_absolute(const absolute_case &c,
+                    const host_conventions &conventions) {
   std::string result;
-  bool kept = absolute_name(c.word, strlen(c.word), c.directory, conventions, result);
+  bool kept =
+      absolute_name(c.word, strlen(c.word), c.directory, conventions, result);
   if (!c.expected) {
     EXPECT_FALSE(kept) << c.word << " gave " << result;
   } else {
@@ -143,7 +156,8 @@ TEST(file_names, glob_components_match_like_file_names) {
       {"*", "", true, true},
   };
   for (const match_case &c : cases) {
-    EXPECT_EQ(glob_component_matches(c.pattern, c.name, posix_conventions()), c.posix)
+    EXPECT_EQ(glob_component_matches(c.pattern, c.name, posix_conventions()),
+              c.posix)
         << c.pattern << " / " << c.name;
     EXPECT_EQ(glob_component_matches(c.pattern, c.name, windows_conventions()),
               c.windows)

@@ -18,7 +18,8 @@ std::vector<std::string> seen_arguments;
 char *record_arguments(const char *, unsigned count, char **arguments) {
   seen_arguments.assign(arguments, arguments + count);
   std::string joined;
-  for (unsigned i = 0; i < count; ++i) joined += (i ? "|" : "") + std::string(arguments[i]);
+  for (unsigned i = 0; i < count; ++i)
+    joined += (i ? "|" : "") + std::string(arguments[i]);
   return xstrdup(joined.c_str());
 }
 
@@ -73,9 +74,10 @@ TEST_F(function_table_test, finds_only_whole_names_followed_by_whitespace) {
 }
 
 TEST_F(function_table_test, argument_count_and_missing_handler_are_fatal) {
-  EXPECT_EXIT(expand("$(needs2 a)"), testing::ExitedWithCode(2),
-              "insufficient number of arguments \\(1\\) to function 'needs2'\\.  "
-              "Stop\\.");
+  EXPECT_EXIT(
+      expand("$(needs2 a)"), testing::ExitedWithCode(2),
+      "insufficient number of arguments \\(1\\) to function 'needs2'\\.  "
+      "Stop\\.");
   add_function(nullptr, "nothing", 0, 0, 0, nullptr);
   EXPECT_EXIT(expand("$(nothing a)"), testing::ExitedWithCode(2),
               "unimplemented on this platform: function 'nothing'");
@@ -111,10 +113,10 @@ TEST_F(function_table_test, add_function_rejects_invalid_entries) {
   };
   makefile_location at{"ext.mk", 2};
   for (const auto &c : cases)
-    EXPECT_EXIT(add_function(&at, c.name, c.min_args, c.max_args, 0,
-                             record_arguments),
-                testing::ExitedWithCode(2),
-                std::string("^ext.mk:2: \\*\\*\\* ") + c.message + "\n\\.  Stop\\.")
+    EXPECT_EXIT(
+        add_function(&at, c.name, c.min_args, c.max_args, 0, record_arguments),
+        testing::ExitedWithCode(2),
+        std::string("^ext.mk:2: \\*\\*\\* ") + c.message + "\n\\.  Stop\\.")
         << c.name;
 }
 
@@ -127,7 +129,8 @@ TEST_F(function_table_test, info_warning_and_error) {
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(expanded("$(warning careful, now)"), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Makefile:9: careful, now\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Makefile:9: careful, now\n");
 
   EXPECT_EXIT(expand("$(error failed $(x))"), testing::ExitedWithCode(2),
               "^Makefile:9: \\*\\*\\* failed X\\.  Stop\\.");

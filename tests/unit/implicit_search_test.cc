@@ -2,6 +2,8 @@
 // target patterns (with and without their directory part), the order in
 // which candidates are tried, applying a rule, chains of intermediate
 // files, and the store's replacing and cancelling of identical rules.
+#include "graph/implicit_search.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 
 #include "driver/settings.h"
 #include "graph/dir_cache.h"
-#include "graph/implicit_search.h"
 #include "graph/implicit_search_internal.h"
 #include "graph/rule_store.h"
 #include "graph/vpath.h"
@@ -37,11 +38,10 @@ TEST(implicit_match, directory_part) {
     bool windows;
     size_t expected;
   } cases[] = {
-      {"x.o", false, 0},       {"src/x.o", false, 4},
-      {"a/b/x.o", false, 4},   {"src/", false, 0},
-      {"/x.o", false, 1},      {"a\\x.o", false, 0},
-      {"a\\x.o", true, 2},     {"a/b\\x.o", true, 4},
-      {"C:x.o", true, 2},      {"C:x.o", false, 0},
+      {"x.o", false, 0},   {"src/x.o", false, 4}, {"a/b/x.o", false, 4},
+      {"src/", false, 0},  {"/x.o", false, 1},    {"a\\x.o", false, 0},
+      {"a\\x.o", true, 2}, {"a/b\\x.o", true, 4}, {"C:x.o", true, 2},
+      {"C:x.o", false, 0},
   };
   for (const auto &c : cases) {
     const host_conventions &rules =
@@ -66,9 +66,9 @@ TEST(implicit_match, stems_with_and_without_the_directory) {
       {"src/xy.o", "x%.o", "y", true},
       {"src/xy.o", "s%.o", nullptr, false},  // the prefix follows the directory
       {"x.o", "%.c", nullptr, false},
-      {".o", "%.o", nullptr, false},          // a stem is never empty...
-      {"src/.o", "%.o", "", true},            // ...but the directory's
-      {"a.%.x", "%.%.x", "a", false},         // only the first '%' is one
+      {".o", "%.o", nullptr, false},   // a stem is never empty...
+      {"src/.o", "%.o", "", true},     // ...but the directory's
+      {"a.%.x", "%.%.x", "a", false},  // only the first '%' is one
       {"a.b.x", "%.%.x", nullptr, false},
       {"anything", "%", "anything", false},
       {"d/anything", "%", "anything", true},
@@ -77,7 +77,8 @@ TEST(implicit_match, stems_with_and_without_the_directory) {
     rule *r = pattern_rule(c.target);
     target_match match{};
     size_t length = strlen(c.name);
-    size_t directory = directory_part_length(c.name, length, posix_conventions());
+    size_t directory =
+        directory_part_length(c.name, length, posix_conventions());
     bool matched = match_target_pattern(c.name, length, directory, r, 0,
                                         posix_conventions(), &match);
     EXPECT_EQ(matched, c.stem != nullptr) << c.name << " / " << c.target;
@@ -144,9 +145,8 @@ class implicit_search_test : public reader_test {
     std::vector<std::string> result;
     if (!collect_candidates(search)) return result;
     for (const rule_candidate &c : search.candidates)
-      result.push_back(c.r ? rule_text(c.r) + " / " +
-                                 std::to_string(c.stem_length)
-                           : "-");
+      result.push_back(
+          c.r ? rule_text(c.r) + " / " + std::to_string(c.stem_length) : "-");
     return result;
   }
 
@@ -179,8 +179,7 @@ TEST_F(implicit_search_test, shorter_stems_first_then_installation_order) {
   EXPECT_EQ(candidates("xy"),
             (std::vector<std::string>{"%: %.c / 2", "%:: %,v / 2"}));
   // Below the top level only terminal rules make anything.
-  EXPECT_EQ(candidates("xy", 1),
-            (std::vector<std::string>{"%:: %,v / 2"}));
+  EXPECT_EQ(candidates("xy", 1), (std::vector<std::string>{"%:: %,v / 2"}));
   // The stem length counts the directory that was set aside.
   EXPECT_EQ(candidates("d/xy.o")[0], "x%.o: %.c / 3");
 }
@@ -320,9 +319,9 @@ TEST_F(implicit_search_test, suffix_rules_become_patterns) {
   std::vector<std::string> texts;
   for (const rule *r = rule_store.pattern_rules; r; r = r->next)
     texts.push_back(rule_text(r));
-  EXPECT_EQ(texts, (std::vector<std::string>{"%.c:", "%: %.c", "(%.o): %.c",
-                                             "%.a: %.c", "%.o: %.c", "%.a:",
-                                             "%.o:"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"%.c:", "%: %.c", "(%.o): %.c",
+                                      "%.a: %.c", "%.o: %.c", "%.a:", "%.o:"}));
 }
 
 TEST_F(implicit_search_test, counts_in_the_rules_section) {

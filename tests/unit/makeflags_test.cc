@@ -38,8 +38,7 @@ class Makeflags : public vars_test {
   }
   static void decode(std::vector<const char *> arguments) {
     arguments.insert(arguments.begin(), "zuvmake");
-    parse_switches(static_cast<int>(arguments.size()), arguments.data(),
-                   false);
+    parse_switches(static_cast<int>(arguments.size()), arguments.data(), false);
   }
   static variable *lookup(const char *name) {
     return find_variable(name, strlen(name));
@@ -72,19 +71,30 @@ TEST_F(Makeflags, ComposesSwitchTexts) {
       {{"-q", "-t"}, true, true, "", ""},
       // Letters run together only at the start; table order decides.
       {{"--trace", "-I", "inc", "-k", "-B", "-w"},
-       true, false, "-Bkw -Iinc --trace", "Bkw -Iinc --trace"},
+       true,
+       false,
+       "-Bkw -Iinc --trace",
+       "Bkw -Iinc --trace"},
       {{"-I", "a b", "-I", "x$y\\z\tw"},
-       true, false, "-Ia\\ b -Ix$$y\\\\z\\\tw", " -Ia\\ b -Ix$$y\\\\z\\\tw"},
+       true,
+       false,
+       "-Ia\\ b -Ix$$y\\\\z\\\tw",
+       " -Ia\\ b -Ix$$y\\\\z\\\tw"},
       {{"--debug=b"}, true, false, "--debug=b", " --debug=b"},
       {{"--debug"}, true, false, "--debug=basic", " --debug=basic"},
       {{"-d", "--debug=j"}, false, false, "-d", "d"},
       {{"-O"}, true, false, "-Otarget", " -Otarget"},
-      {{"--jobserver-fds=sem_1", "--sync-mutex=0x4"}, true, false,
+      {{"--jobserver-fds=sem_1", "--sync-mutex=0x4"},
+       true,
+       false,
        "--jobserver-fds=sem_1 --sync-mutex=0x4",
        " --jobserver-fds=sem_1 --sync-mutex=0x4"},
       // Never passed: -C, -f, -o, -W, -b and -m.
       {{"-C", "d", "-f", "m", "-o", "o", "-W", "w", "-b", "-m"},
-       true, false, "", ""},
+       true,
+       false,
+       "",
+       ""},
       // --eval travels through its own variable, not MFLAGS.
       {{"--eval=x"}, true, false, "", " $(-*-eval-flags-*-)"},
       {{"-k", "--eval=x"}, false, false, "-k", "k $(-*-eval-flags-*-)"},
@@ -173,8 +183,7 @@ TEST_F(Makeflags, EvalFlags) {
   define_eval_flags();
   variable *flags = lookup("-*-eval-flags-*-");
   ASSERT_NE(flags, nullptr);
-  EXPECT_STREQ(flags->value,
-               "--eval=x\\ :=\\ a\\ b --eval=$$(info\\ \\\\)");
+  EXPECT_STREQ(flags->value, "--eval=x\\ :=\\ a\\ b --eval=$$(info\\ \\\\)");
   EXPECT_EQ(flags->origin, origin_automatic);
   EXPECT_FALSE(flags->recursive);
 }

@@ -47,7 +47,8 @@ TEST_F(Messages, MessageWithAndWithoutPrefix) {
 
 TEST_F(Messages, LongMessagesArePrintedWholeAndBufferIsReused) {
   std::string long_text(5000, 'x');
-  EXPECT_EQ(error_text(nullptr, long_text.c_str()), "zuvmake: " + long_text + "\n");
+  EXPECT_EQ(error_text(nullptr, long_text.c_str()),
+            "zuvmake: " + long_text + "\n");
   EXPECT_EQ(error_text(nullptr, "short"), "zuvmake: short\n");
   std::string longer(20000, 'y');
   EXPECT_EQ(error_text(nullptr, longer.c_str()), "zuvmake: " + longer + "\n");

@@ -46,7 +46,8 @@ parsed run_parser(std::vector<const char *> arguments,
       item = std::string(1, static_cast<char>(code));
     else
       item = std::to_string(code);
-    if (code != 1 && parser.argument) item += std::string("=") + parser.argument;
+    if (code != 1 && parser.argument)
+      item += std::string("=") + parser.argument;
     result.trace += (result.trace.empty() ? "" : " ") + item;
   }
   result.errors = testing::internal::GetCapturedStderr();
@@ -108,9 +109,11 @@ TEST(OptionParser, ReportsBadSwitches) {
       {{"-b"}, "?", "prog: option requires an argument -- 'b'\n"},
       {{"--beta"}, "?", "prog: option '--beta' requires an argument\n"},
       {{"--alp=1"}, "?", "prog: option '--alpha' doesn't allow an argument\n"},
-      {{"--de=1"}, "?",
+      {{"--de=1"},
+       "?",
        "prog: option '--de' is ambiguous; possibilities: '--delta' '--del'\n"},
-      {{"--gam"}, "?",
+      {{"--gam"},
+       "?",
        "prog: option '--gam' is ambiguous; possibilities: '--gamma' "
        "'--gamma-ray'\n"},
   };
@@ -126,8 +129,8 @@ TEST(OptionParser, ReportsBadSwitches) {
 TEST(OptionParser, PeekSeesOnlyTheElementAfterAFinishedSwitch) {
   std::vector<const char *> arguments = {"prog", "-ca", "-c", "5", "x"};
   option_parser parser;
-  option_parser_start(&parser, 5, arguments.data(), "-ab:c::",
-                      test_long_options, true, "prog");
+  option_parser_start(&parser, 5, arguments.data(),
+                      "-ab:c::", test_long_options, true, "prog");
   ASSERT_EQ(option_parser_next(&parser), 'c');
   EXPECT_STREQ(parser.argument, "a");
   EXPECT_STREQ(option_parser_peek(&parser), "-c");
@@ -143,8 +146,8 @@ TEST(OptionParser, PeekSeesOnlyTheElementAfterAFinishedSwitch) {
 
   // Within a cluster there is nothing to peek at.
   std::vector<const char *> cluster = {"prog", "-aa", "5"};
-  option_parser_start(&parser, 3, cluster.data(), "-ab:c::",
-                      test_long_options, true, "prog");
+  option_parser_start(&parser, 3, cluster.data(), "-ab:c::", test_long_options,
+                      true, "prog");
   ASSERT_EQ(option_parser_next(&parser), 'a');
   EXPECT_EQ(option_parser_peek(&parser), nullptr);
 }

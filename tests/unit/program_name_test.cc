@@ -41,13 +41,19 @@ TEST(ProgramName, DerivedFromFirstArgument) {
 }
 
 TEST(ProgramName, FullPathNeededOnlyForPathForms) {
-  EXPECT_TRUE(program_argument_needs_full_path("../zuvmake", posix_conventions()));
-  EXPECT_TRUE(program_argument_needs_full_path("./zuvmake", posix_conventions()));
-  EXPECT_FALSE(program_argument_needs_full_path("zuvmake", posix_conventions()));
+  EXPECT_TRUE(
+      program_argument_needs_full_path("../zuvmake", posix_conventions()));
+  EXPECT_TRUE(
+      program_argument_needs_full_path("./zuvmake", posix_conventions()));
+  EXPECT_FALSE(
+      program_argument_needs_full_path("zuvmake", posix_conventions()));
   EXPECT_FALSE(program_argument_needs_full_path("a:b", posix_conventions()));
-  EXPECT_TRUE(program_argument_needs_full_path("C:make", windows_conventions()));
-  EXPECT_TRUE(program_argument_needs_full_path("..make", windows_conventions()));
-  EXPECT_TRUE(program_argument_needs_full_path("bin\\make", windows_conventions()));
+  EXPECT_TRUE(
+      program_argument_needs_full_path("C:make", windows_conventions()));
+  EXPECT_TRUE(
+      program_argument_needs_full_path("..make", windows_conventions()));
+  EXPECT_TRUE(
+      program_argument_needs_full_path("bin\\make", windows_conventions()));
   EXPECT_FALSE(program_argument_needs_full_path("make", windows_conventions()));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../support/fresh_reader.h"
 #include "graph/file.h"
 #include "graph/rule_store.h"
 #include "read/conditionals.h"
@@ -16,7 +17,6 @@
 #include "read/reader_state.h"
 #include "read/rule_record.h"
 #include "support/strcache.h"
-#include "../support/fresh_reader.h"
 #include "vars_fixture.h"
 
 class reader_test : public vars_test {

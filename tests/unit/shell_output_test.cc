@@ -1,9 +1,9 @@
 // Folding a shell command's output into makefile text.
+#include "vars/shell_output.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "vars/shell_output.h"
 
 namespace {
 

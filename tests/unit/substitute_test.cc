@@ -1,4 +1,6 @@
 // Word and pattern substitution and pattern matching.
+#include "vars/substitute.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "read/line_text.h"
 #include "support/char_class.h"
 #include "vars/expand.h"
-#include "vars/substitute.h"
 
 namespace {
 

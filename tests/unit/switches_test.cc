@@ -78,7 +78,8 @@ std::string summary() {
                 (v->recursive ? "=" : ":=") + v->value;
   if (!assigned.empty()) items.push_back("assign=[" + assigned + "]");
   std::string text;
-  for (const std::string &item : items) text += (text.empty() ? "" : " ") + item;
+  for (const std::string &item : items)
+    text += (text.empty() ? "" : " ") + item;
   return text;
 }
 
@@ -240,8 +241,8 @@ TEST_F(Switches, FileNamesAreNormalised) {
 TEST_F(Switches, NamesAreInternedAndTextsCopied) {
   std::string name = "./dir/file";
   std::string text = "X=1";
-  std::vector<const char *> arguments = {"zuvmake", "-f", name.c_str(),
-                                         "--eval", text.c_str(), text.c_str()};
+  std::vector<const char *> arguments = {"zuvmake", "-f",         name.c_str(),
+                                         "--eval",  text.c_str(), text.c_str()};
   parse_switches(6, arguments.data(), false);
   name = "changed!!!";
   text = "Y=2";
@@ -411,8 +412,7 @@ TEST_F(Switches, UsageListsEveryPublicSwitch) {
           << static_cast<char>(sw.code);
     }
     if (!name.empty()) {
-      EXPECT_EQ(text.find("--" + name) != std::string::npos, !internal)
-          << name;
+      EXPECT_EQ(text.find("--" + name) != std::string::npos, !internal) << name;
     }
   }
   for (size_t i = 0; i < switch_alias_count; ++i)
@@ -438,9 +438,9 @@ TEST_F(Switches, VersionBannerPrintsOnce) {
   show_usage(false);
   show_usage(false);
   text = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(text.rfind(std::string("ZUV Make ") + ZUV_VERSION + "\nBuilt for ",
-                       0),
-            0u);
+  EXPECT_EQ(
+      text.rfind(std::string("ZUV Make ") + ZUV_VERSION + "\nBuilt for ", 0),
+      0u);
   EXPECT_EQ(text.find("ZUV Make"), text.rfind("ZUV Make"));
   EXPECT_NE(text.find("\nUsage: zuvmake"), std::string::npos);
 }

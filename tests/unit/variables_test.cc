@@ -43,7 +43,8 @@ TEST_F(variables_test, higher_or_equal_origin_replaces_lower_does_not) {
   for (const auto &c : cases) {
     define_variable("v", "first", c.first, true);
     variable *v = define_variable("v", "second", c.second, true);
-    EXPECT_STREQ(v->value, c.winner) << int(c.first) << " then " << int(c.second);
+    EXPECT_STREQ(v->value, c.winner)
+        << int(c.first) << " then " << int(c.second);
     EXPECT_EQ(v, find_variable("v", 1));
     remove_from_set("v", 1, origin_automatic, nullptr);
   }
@@ -51,10 +52,12 @@ TEST_F(variables_test, higher_or_equal_origin_replaces_lower_does_not) {
 
 TEST_F(variables_test, redefinition_keeps_flags_and_export_state) {
   makefile_location at{"Makefile", 5};
-  variable *v = define_in_set("v", 1, "a", origin_makefile, true, nullptr, nullptr);
+  variable *v =
+      define_in_set("v", 1, "a", origin_makefile, true, nullptr, nullptr);
   v->export_state = export_always;
   v->is_private = true;
-  variable *again = define_in_set("v", 1, "b", origin_makefile, false, nullptr, &at);
+  variable *again =
+      define_in_set("v", 1, "b", origin_makefile, false, nullptr, &at);
   EXPECT_EQ(again, v);
   EXPECT_FALSE(v->recursive);
   EXPECT_EQ(v->export_state, export_always);
@@ -72,7 +75,8 @@ TEST_F(variables_test, environment_overrides_beat_the_makefile_under_e) {
   variable *v = assign("HOME", "/mk", flavor_recursive);
   EXPECT_STREQ(v->value, "/env");
   EXPECT_EQ(v->origin, origin_environment_override);
-  EXPECT_STREQ(assign("HOME", "/ovr", flavor_recursive, origin_override)->value, "/ovr");
+  EXPECT_STREQ(assign("HOME", "/ovr", flavor_recursive, origin_override)->value,
+               "/ovr");
   define_variable("NEW", "e", origin_environment, true);
   EXPECT_EQ(find_variable("NEW", 3)->origin, origin_environment_override);
 }
@@ -263,8 +267,8 @@ TEST_F(variables_test, variable_list_follows_the_global_set) {
   EXPECT_NE(list.find(" second "), std::string::npos);
   // Pushed scopes do not contribute.
   push_scope();
-  define_in_set("scoped", 6, "s", origin_automatic, false, current_set_list->set,
-                nullptr);
+  define_in_set("scoped", 6, "s", origin_automatic, false,
+                current_set_list->set, nullptr);
   list = " " + expanded("$(.VARIABLES)") + " ";
   EXPECT_EQ(list.find(" scoped "), std::string::npos);
   pop_scope();
@@ -285,7 +289,8 @@ TEST_F(variables_test, scope_pushed_over_global_is_seen_from_target_chains) {
   scope_node *pushed = push_scope();
   EXPECT_EQ(pushed, &global_set_list);
   EXPECT_EQ(current_set_list, &global_set_list);
-  define_in_set("x", 1, "pushed", origin_automatic, false, pushed->set, nullptr);
+  define_in_set("x", 1, "pushed", origin_automatic, false, pushed->set,
+                nullptr);
   EXPECT_EQ(value_of("x"), "pushed");
   current_set_list = &own;
   EXPECT_EQ(value_of("x"), "pushed");
@@ -312,7 +317,8 @@ class chain_test : public variables_test {
   void SetUp() override {
     variables_test::SetUp();
     install_fake_file_hooks();
-    parent = scope_node{&global_set_list, new_variable_set(file_set_size), true};
+    parent =
+        scope_node{&global_set_list, new_variable_set(file_set_size), true};
     own = scope_node{&parent, new_variable_set(file_set_size), true};
   }
   void TearDown() override {
@@ -397,8 +403,8 @@ TEST_F(variables_test, environment_import) {
   std::string dollar = "DOLLAR=a$(b)";
   std::string bad = "NOEQUALS";
   std::string both = "Path=/lower";
-  char *environment[] = {restarts.data(), shell.data(), dollar.data(), bad.data(),
-                         both.data(), nullptr};
+  char *environment[] = {restarts.data(), shell.data(), dollar.data(),
+                         bad.data(),      both.data(),  nullptr};
   messages.directory_announced = false;
   import_environment(environment);
   EXPECT_EQ(driver.restart_count, 2u);
@@ -448,7 +454,8 @@ TEST_F(variables_test, child_environment_holds_exported_variables) {
   std::string shell = "SHELL=/bin/zsh";
   std::string level = "MAKELEVEL=7";
   std::string raw = "RAW=$(HOME)";
-  char *environment[] = {home.data(), shell.data(), level.data(), raw.data(), nullptr};
+  char *environment[] = {home.data(), shell.data(), level.data(), raw.data(),
+                         nullptr};
   import_environment(environment);
   driver.make_level = 1;
   define_builtin_variables("/bin/sh");
@@ -458,7 +465,8 @@ TEST_F(variables_test, child_environment_holds_exported_variables) {
   set("A-B", "1", true, origin_command_line);
   set("FORCED", "$(HOME)")->export_state = export_always;
   set("HIDDEN", "1", true, origin_command_line)->export_state = export_never;
-  define_variable("DEF", "d", origin_default, false)->export_state = export_if_set;
+  define_variable("DEF", "d", origin_default, false)->export_state =
+      export_if_set;
 
   char **child = child_environment(nullptr);
   std::string all;
@@ -468,8 +476,8 @@ TEST_F(variables_test, child_environment_holds_exported_variables) {
     return ("\n" + all).find("\n" + entry + "\n") != std::string::npos;
   };
   EXPECT_TRUE(has("HOME=/mk")) << all;
-  EXPECT_TRUE(has("RAW=$(HOME)")) << all;   // imported: passed unexpanded
-  EXPECT_TRUE(has("CL=/mk")) << all;        // expanded when passed
+  EXPECT_TRUE(has("RAW=$(HOME)")) << all;  // imported: passed unexpanded
+  EXPECT_TRUE(has("CL=/mk")) << all;       // expanded when passed
   EXPECT_TRUE(has("FORCED=/mk")) << all;
   EXPECT_TRUE(has("SHELL=/bin/zsh")) << all;  // the environment's own SHELL
   EXPECT_TRUE(has("MAKELEVEL=2")) << all;
@@ -509,7 +517,8 @@ TEST_F(chain_test, child_environment_of_a_target_expands_in_its_scope) {
 
 TEST_F(chain_test, listing_of_variables) {
   makefile_location at{"Makefile", 4};
-  variable *simple = define_in_set("s", 1, "a$b", origin_makefile, false, nullptr, &at);
+  variable *simple =
+      define_in_set("s", 1, "a$b", origin_makefile, false, nullptr, &at);
   (void)simple;
   variable *blank = set("blank", "  ");
   (void)blank;
@@ -534,14 +543,18 @@ TEST_F(chain_test, listing_of_variables) {
   testing::internal::CaptureStdout();
   print_automatic_values(as_file(&f));
   std::string automatic = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(automatic.rfind("# automatic\n# @ := t\n# variable set hash-table stats:\n# ", 0), 0u)
+  EXPECT_EQ(
+      automatic.rfind(
+          "# automatic\n# @ := t\n# variable set hash-table stats:\n# ", 0),
+      0u)
       << automatic;
 
   testing::internal::CaptureStdout();
   print_variables();
   std::string listing = testing::internal::GetCapturedStdout();
   EXPECT_EQ(listing.rfind("\n# Variables\n\n", 0), 0u);
-  EXPECT_NE(listing.find("\n# No pattern-specific variable values.\n"), std::string::npos);
+  EXPECT_NE(listing.find("\n# No pattern-specific variable values.\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 // Conventions of a host, kept as data so that logic depending on them can be
 // exercised with either host's conventions in unit tests.
 struct host_conventions {
-  const char *host_name;        // "Built for", MAKE_HOST
-  bool backslash_separates;     // '\' is a directory separator
-  bool drive_letters;           // "c:/x" and "C:foo" are names
-  char path_list_separator;     // between PATH / VPATH elements
-  bool fold_path_name_case;     // "Path" and "PATH" are the same entry
-  bool strip_exe_suffix;        // program name loses ".exe"
-  bool one_second_times;        // file times have whole-second resolution
-  const char *default_shell;    // the shell recipes run through by default
+  const char *host_name;      // "Built for", MAKE_HOST
+  bool backslash_separates;   // '\' is a directory separator
+  bool drive_letters;         // "c:/x" and "C:foo" are names
+  char path_list_separator;   // between PATH / VPATH elements
+  bool fold_path_name_case;   // "Path" and "PATH" are the same entry
+  bool strip_exe_suffix;      // program name loses ".exe"
+  bool one_second_times;      // file times have whole-second resolution
+  const char *default_shell;  // the shell recipes run through by default
 };
 
 // The conventions of the host this program was built for.

@@ -1,6 +1,6 @@
 // Host services on Windows.
-#include <windows.h>
 #include <io.h>  // _mktemp_s
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -39,8 +39,8 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS *pointers) {
                      "ExceptionAddress = 0x%p\n",
                      name, code, (unsigned long)record->ExceptionFlags,
                      record->ExceptionAddress);
-    if (code == EXCEPTION_ACCESS_VIOLATION &&
-        record->NumberParameters >= 2 && n > 0 && (size_t)n < sizeof text) {
+    if (code == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2 &&
+        n > 0 && (size_t)n < sizeof text) {
       snprintf(text + n, sizeof text - n,
                record->ExceptionInformation[0]
                    ? "Access violation: write operation at address 0x%p\n"

@@ -4,7 +4,8 @@
 
 #include "support/host/real_path.h"
 
-bool host_real_path(const char *name, const std::string &, std::string &result) {
+bool host_real_path(const char *name, const std::string &,
+                    std::string &result) {
   char *resolved;
   do {
     errno = 0;
