@@ -10,7 +10,10 @@ status is 0 when nothing failed, 1 otherwise.
 
 Options:
   --host TRIPLE   the host name the program reports ("Built for"); the
-                  value of {host}.  Default: the host this script runs on.
+                  value of {host}.  Default: "Windows32" for the Windows
+                  program, else the host this script runs on.
+  --system KIND   "posix" or "windows": which host's cases and sections
+                  apply.  Default: "windows" for a Windows executable.
   --filter TEXT   run only the cases whose name contains TEXT.
   --keep          keep the directories of failed cases and print them.
   --timeout SECS  default time limit of one run (20).
@@ -85,6 +88,19 @@ Checks (a check that is absent is not made, except the status, 0 by default):
   --- unchanged: PATH...         exist, and their time is as before the run
 A sanitizer report on standard error always fails the case.
 
+Host markers: "--- host: posix" (or "windows") makes the whole case run only
+on that host; the summary counts the others as "for the other host".  Any
+other section may begin with a host word, "--- windows stderr~" or
+"--- posix status: 127": it is ignored on the other host, and on its own host
+it replaces the unmarked sections of the same kind in its step (the same
+file or makefile name for "file", "makefile" and "contents"; "stdout" and
+"stdout~" count as one kind), wherever they stand:
+
+  --- stderr
+  {make}: *** No rule to make target 'x'.  Stop.
+  --- posix args: -f a:b
+  --- windows args: -f a;b
+
 More steps: "--- then" starts another run in the same directory, with its
 own set-up, settings and checks (nothing carries over but the files).
 "--- skip: reason" skips the case.
@@ -119,8 +135,10 @@ TEXT_SECTIONS = {"makefile", "file", "stdin", "stdout", "stdout~", "stderr",
                  "stderr~", "contents", "contents~"}
 LINE_SECTIONS = {"args", "argv0", "env", "unset", "cwd", "status", "exists",
                  "absent", "changed", "unchanged", "stdout-to", "timeout",
-                 "skip", "then", "end", "touch", "symlink", "remove"}
-HEADER = re.compile(r"^--- ([a-z][a-z0-9-]*~?)(:?)(?:[ \t]+(.*?))?[ \t]*$")
+                 "skip", "then", "end", "touch", "symlink", "remove", "host"}
+HEADER = re.compile(r"^--- (?:(posix|windows) )?([a-z][a-z0-9-]*~?)(:?)"
+                    r"(?:[ \t]+(.*?))?[ \t]*$")
+HOST_KINDS = ("posix", "windows")
 PLACEHOLDER = re.compile(r"\{(tmp|home|bin|make|host)\}")
 
 
@@ -129,8 +147,9 @@ class scenario_error(Exception):
 
 
 class section:
-    def __init__(self, keyword, argument, line_number):
+    def __init__(self, keyword, argument, line_number, host=None):
         self.keyword = keyword
+        self.host = host       # "posix"/"windows" when only for that host
         self.argument = argument
         self.line_number = line_number
         self.lines = []
@@ -177,6 +196,7 @@ class case:
         self.line_number = line_number
         self.steps = [step()]
         self.skip = None
+        self.host = None       # set when the whole case is for one host
 
     def title(self):
         return f"{os.path.basename(self.file_name)}:{self.line_number}: {self.name}"
@@ -199,11 +219,13 @@ def read_sections(path):
             continue
         header = HEADER.match(line) if line.startswith("--- ") else None
         if header:
-            keyword = header.group(1)
+            host, keyword = header.group(1), header.group(2)
             if keyword not in TEXT_SECTIONS and keyword not in LINE_SECTIONS:
                 raise scenario_error(f"{path}:{number}: unknown section '{keyword}'")
             if not groups:
                 raise scenario_error(f"{path}:{number}: section before the first case")
+            if host and keyword in ("end", "then", "host", "skip"):
+                raise scenario_error(f"{path}:{number}: '{keyword}' cannot be for one host")
             if keyword == "end":
                 if current is None or current.keyword not in TEXT_SECTIONS:
                     raise scenario_error(f"{path}:{number}: 'end' outside a text section")
@@ -211,7 +233,7 @@ def read_sections(path):
                 current = None
                 describing = False
                 continue
-            current = section(keyword, header.group(3) or "", number)
+            current = section(keyword, header.group(4) or "", number, host)
             groups[-1][2].append(current)
             describing = keyword == "then"
             if describing:
@@ -231,9 +253,47 @@ def read_sections(path):
     return groups
 
 
-def build_case(path, name, line_number, sections):
-    result = case(name, path, line_number)
+def section_key(item):
+    """What a section sets: one marked for the running host replaces the
+    unmarked sections with the same key in its step."""
+    key = item.keyword.rstrip("~")
+    if key in ("makefile", "file", "contents"):
+        try:
+            paths = [w for w in item.words() if "=" not in w and w != "noeol"]
+        except scenario_error:
+            paths = []
+        default = ["Makefile"] if key == "makefile" else []
+        return ("file" if key == "makefile" else key, tuple(paths or default))
+    return key
+
+
+def for_host(sections, host_kind):
+    """The sections that apply on HOST_KIND: those of the other host go, and
+    so do unmarked ones that a section for this host replaces."""
+    chosen = []
+    step_sections = []
+
+    def close_step():
+        replaced = {section_key(item) for item in step_sections
+                    if item.host == host_kind}
+        chosen.extend(item for item in step_sections
+                      if item.host == host_kind or
+                      (item.host is None and section_key(item) not in replaced))
+
     for item in sections:
+        if item.keyword == "then":
+            close_step()
+            step_sections = []
+            chosen.append(item)
+        else:
+            step_sections.append(item)
+    close_step()
+    return chosen
+
+
+def build_case(path, name, line_number, sections, host_kind):
+    result = case(name, path, line_number)
+    for item in for_host(sections, host_kind):
         try:
             add_section(result, item)
         except scenario_error as problem:
@@ -251,6 +311,10 @@ def add_section(result, item):
         result.steps.append(step())
     elif key == "skip":
         result.skip = item.argument or "skipped"
+    elif key == "host":
+        if item.argument not in HOST_KINDS:
+            raise scenario_error(f"{where}: host must be one of {', '.join(HOST_KINDS)}")
+        result.host = item.argument
     elif key == "args":
         current.arg_lines.append(item.words())
     elif key == "argv0":
@@ -286,14 +350,14 @@ def add_section(result, item):
         current.contents.append((words[0], item.text(), key.endswith("~")))
 
 
-def load_cases(path):
+def load_cases(path, host_kind):
     cases = []
     seen = set()
     for name, line_number, sections in read_sections(path):
         if name in seen:
             raise scenario_error(f"{path}:{line_number}: case '{name}' appears twice")
         seen.add(name)
-        cases.append(build_case(path, name, line_number, sections))
+        cases.append(build_case(path, name, line_number, sections, host_kind))
     return cases
 
 
@@ -638,9 +702,17 @@ def run_case(item, binary, options):
     return problems
 
 
-def default_host():
+def default_host(system):
+    if system == "windows":
+        return "Windows32"
     import sysconfig
     return sysconfig.get_config_var("HOST_GNU_TYPE") or "unknown"
+
+
+def program_system(binary):
+    """"windows" for a Windows executable (it starts with "MZ"), else "posix"."""
+    with open(binary, "rb") as stream:
+        return "windows" if stream.read(2) == b"MZ" else "posix"
 
 
 def main():
@@ -649,7 +721,8 @@ def main():
         formatter_class=argparse.RawDescriptionHelpFormatter, add_help=True)
     parser.add_argument("binary")
     parser.add_argument("files", nargs="+")
-    parser.add_argument("--host", default=default_host())
+    parser.add_argument("--host", default=None)
+    parser.add_argument("--system", choices=HOST_KINDS, default=None)
     parser.add_argument("--filter", default="")
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--timeout", type=float, default=20.0)
@@ -659,16 +732,21 @@ def main():
     if not os.access(binary, os.X_OK):
         print(f"run_scenarios: {options.binary}: not an executable program")
         return 1
-    passed = failed = skipped = 0
+    options.system = options.system or program_system(binary)
+    options.host = options.host or default_host(options.system)
+    passed = failed = skipped = elsewhere = 0
     for path in options.files:
         try:
-            cases = load_cases(path)
+            cases = load_cases(path, options.system)
         except (scenario_error, OSError) as problem:
             print(f"ERROR {problem}")
             failed += 1
             continue
         for item in cases:
             if options.filter not in item.name:
+                continue
+            if item.host and item.host != options.system:
+                elsewhere += 1
                 continue
             if item.skip:
                 skipped += 1
@@ -685,7 +763,8 @@ def main():
                 if options.verbose:
                     print(f"ok   {item.title()}")
         sys.stdout.flush()
-    print(f"scenarios: {passed} passed, {failed} failed, {skipped} skipped")
+    print(f"scenarios: {passed} passed, {failed} failed, {skipped} skipped, "
+          f"{elsewhere} for the other host ({options.system})")
     return 1 if failed else 0
 
 
