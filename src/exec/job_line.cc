@@ -101,7 +101,8 @@ bool run_command(child *c, char **argv) {
   if (!c->environment) c->environment = child_environment(c->file);
   convert_network_program_name(argv);
   sync_process_path();
-  c->process = process_easy(argv, c->environment, -1, -1);
+  c->process = process_easy(argv, c->environment, -1, -1,
+                            (c->line_flags & line_recursive) != 0);
   if (!c->process) {
     int reason = errno;
     fprintf(stderr, "process_easy() failed to launch process (e=%ld)\n",

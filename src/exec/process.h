@@ -55,7 +55,9 @@ void process_layer_setup();
 // looked up on the PATH of `environment` (of this program when null).  The
 // child's standard input is this program's; its standard output and error
 // are the descriptors `output_fd` and `error_fd`, or this program's own
-// when -1.  The record is registered in the table and returned.
+// when -1.  A `recursive` child (a sub-make: its recipe line is marked
+// recursive) also inherits the descriptors of recursive_fds.h; no other
+// child does.  The record is registered in the table and returned.
 //
 // A start that fails still gives a registered record: it is "finished"
 // and comes back from the next process_wait_next without waiting.  On POSIX
@@ -71,7 +73,7 @@ void process_layer_setup();
 // process slots used up" is printed), or, on Windows, the standard handles
 // could not be duplicated for the child (reported on standard error).
 process *process_easy(char **argv, char **environment, int output_fd,
-                      int error_fd);
+                      int error_fd, bool recursive);
 
 // Number of children in the table (running, or ended and not yet
 // collected by process_wait_next).
@@ -154,9 +156,12 @@ bool process_capture(char **argv, std::string *output, process_status *status);
 // ---- Restart --------------------------------------------------------------
 
 // Replaces the program by `argv` with `environment` (the restart after
-// remaking makefiles).  POSIX executes it in this process; Windows starts
-// it, waits and exits with its status.  When it cannot be run the failure
-// is reported on standard error and the program exits (POSIX: 127 after
+// remaking makefiles).  The new run inherits the descriptors of
+// recursive_fds.h, as a sub-make would: whoever must not pass one on
+// removes it from the registry first.  POSIX executes it in this process;
+// Windows starts it, waits and exits with its status.  When it cannot be run
+// the failure is reported on standard error and the program exits (POSIX: 127
+// after
 // "<program name>: NAME: <system text>"; Windows: 1 after the launch
 // lines).
 [[noreturn]] void process_run_and_exit(char **argv, char **environment);

@@ -19,6 +19,7 @@
 #include "exec/command_line.h"
 #include "exec/debug_print.h"
 #include "exec/process.h"
+#include "exec/recursive_fds.h"
 
 extern char **environ;
 
@@ -127,6 +128,17 @@ int spawn(char **argv, char **environment,
   return result;
 }
 
+// Lets the registered descriptors through the next exec (or closes them
+// on exec again).  The program has one thread, so nothing else starts a
+// child between the two calls.
+void set_recursive_fds_inherited(bool inherited) {
+  for (int fd : recursive_fds()) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags < 0) continue;
+    fcntl(fd, F_SETFD, inherited ? flags & ~FD_CLOEXEC : flags | FD_CLOEXEC);
+  }
+}
+
 void read_wait_status(process *p, int wait_status) {
   if (WIFSIGNALED(wait_status)) {
     p->status.signal = WTERMSIG(wait_status);
@@ -174,7 +186,7 @@ void process_layer_setup() {
 }
 
 process *process_easy(char **argv, char **environment, int output_fd,
-                      int error_fd) {
+                      int error_fd, bool recursive) {
   if (table.count >= process_table_limit) {
     exec_debug(debug_jobs, "process_easy: All process slots used up\n");
     return nullptr;
@@ -186,7 +198,9 @@ process *process_easy(char **argv, char **environment, int output_fd,
   if (error_fd >= 0 && error_fd != STDERR_FILENO)
     posix_spawn_file_actions_adddup2(&actions, error_fd, STDERR_FILENO);
   process *p = new process{};
+  if (recursive) set_recursive_fds_inherited(true);
   int failure = spawn(argv, environment, &actions, &p->pid);
+  if (recursive) set_recursive_fds_inherited(false);
   posix_spawn_file_actions_destroy(&actions);
   if (failure) {
     report_start_failure(error_fd >= 0 ? error_fd : STDERR_FILENO,
@@ -377,6 +391,8 @@ void process_run_and_exit(char **argv, char **environment) {
   fflush(stdout);
   fflush(stderr);
   std::string program;
+  // The restarted run is the same make: it keeps what a sub-make inherits.
+  set_recursive_fds_inherited(true);
   if (argv && argv[0] && find_program(argv[0], environment, &program))
     execve(program.c_str(), argv, environment ? environment : environ);
   int failure = errno;

@@ -15,6 +15,7 @@
 #include "exec/command_line.h"
 #include "exec/debug_print.h"
 #include "exec/process.h"
+#include "exec/recursive_fds.h"
 #include "exec/windows_command_line.h"
 #include "output/messages.h"
 
@@ -233,6 +234,17 @@ void collect_status(process *p) {
     p->status.exit_code = static_cast<int>(code);
 }
 
+// Lets the handles of the registered descriptors be inherited by the next
+// child (or not again).
+void set_recursive_fds_inherited(bool inherited) {
+  for (int fd : recursive_fds()) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle != INVALID_HANDLE_VALUE)
+      SetHandleInformation(handle, HANDLE_FLAG_INHERIT,
+                           inherited ? HANDLE_FLAG_INHERIT : 0);
+  }
+}
+
 process *take_failed_start() {
   for (unsigned i = 0; i < table.count; ++i) {
     process *p = table.slots[i];
@@ -254,7 +266,7 @@ const shell_conventions &host_shell_conventions() {
 void process_layer_setup() {}
 
 process *process_easy(char **argv, char **environment, int output_fd,
-                      int error_fd) {
+                      int error_fd, bool recursive) {
   if (table.count >= process_table_limit) {
     exec_debug(debug_jobs, "process_easy: All process slots used up\n");
     return nullptr;
@@ -275,7 +287,10 @@ process *process_easy(char **argv, char **environment, int output_fd,
     return nullptr;
   }
   process *p = new_record(input, output, error);
-  if (process_begin(p, argv, environment, argv[0]) != 0) {
+  if (recursive) set_recursive_fds_inherited(true);
+  int begun = process_begin(p, argv, environment, argv[0]);
+  if (recursive) set_recursive_fds_inherited(false);
+  if (begun != 0) {
     // Reported when it is collected, like a child that ended.
     ++table.failed_starts;
     p->start_failed = true;
@@ -445,7 +460,7 @@ bool process_capture(char **argv, std::string *output, process_status *status) {
 void process_run_and_exit(char **argv, char **environment) {
   fflush(stdout);
   fflush(stderr);
-  process *started = process_easy(argv, environment, -1, -1);
+  process *started = process_easy(argv, environment, -1, -1, true);
   if (!started) {
     int count = 0;
     fprintf(stderr, "process_easy() failed to launch process (e=%ld)\n",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/driver_state.h"
+#include "exec/recursive_fds.h"
 #include "exec_fixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ class process_test : public ::testing::Test {
   // Starts `script` under /bin/sh and waits for it.
   static process_status run_shell(const char *script, int output_fd = -1) {
     text_vector argv{"/bin/sh", "-c", script};
-    process *started = process_easy(argv.get(), nullptr, output_fd, -1);
+    process *started = process_easy(argv.get(), nullptr, output_fd, -1, false);
     EXPECT_NE(started, nullptr);
     process_wait_outcome outcome;
     process *ended = process_wait_next(true, &outcome);
@@ -70,7 +71,7 @@ TEST_F(process_test, a_missing_program_fails_with_127_and_the_system_text) {
   driver.program_name = "zuvmake";
   text_vector argv{"no-such-program-zz", "x"};
   testing::internal::CaptureStderr();
-  process *p = process_easy(argv.get(), nullptr, -1, -1);
+  process *p = process_easy(argv.get(), nullptr, -1, -1, false);
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "zuvmake: no-such-program-zz: No such file or directory\n");
   ASSERT_NE(p, nullptr);
@@ -90,7 +91,7 @@ TEST_F(process_test, a_missing_program_fails_with_127_and_the_system_text) {
   FILE *errors = tmpfile();
   text_vector denied{plain};
   driver.make_level = 2;
-  p = process_easy(denied.get(), nullptr, -1, fileno(errors));
+  p = process_easy(denied.get(), nullptr, -1, fileno(errors), false);
   driver.make_level = 0;
   process_release(process_wait_next(true, nullptr));
   rewind(errors);
@@ -108,7 +109,8 @@ TEST_F(process_test, children_get_the_environment_and_are_found_on_its_path) {
   text_vector argv{"zuv-tool", "arg"};
   text_vector environment{"PATH=/nonexistent:" + dir.path, "ZUV_VALUE=42"};
   FILE *out = tmpfile();
-  process *p = process_easy(argv.get(), environment.get(), fileno(out), -1);
+  process *p =
+      process_easy(argv.get(), environment.get(), fileno(out), -1, false);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(process_wait_next(true, nullptr), p);
   EXPECT_EQ(process_exit_status(p), 0);
@@ -124,12 +126,12 @@ TEST_F(process_test, the_table_holds_64_children) {
   std::vector<process *> started;
   text_vector argv{"/bin/sleep", "30"};
   for (unsigned i = 0; i < process_table_limit; ++i) {
-    process *p = process_easy(argv.get(), nullptr, -1, -1);
+    process *p = process_easy(argv.get(), nullptr, -1, -1, false);
     ASSERT_NE(p, nullptr) << i;
     started.push_back(p);
   }
   EXPECT_EQ(process_table_count(), 64u);
-  EXPECT_EQ(process_easy(argv.get(), nullptr, -1, -1), nullptr);
+  EXPECT_EQ(process_easy(argv.get(), nullptr, -1, -1, false), nullptr);
   process_wait_outcome outcome;
   EXPECT_EQ(process_wait_next(false, &outcome), nullptr);
   EXPECT_EQ(outcome, wait_nothing);
@@ -148,7 +150,7 @@ TEST_F(process_test, the_table_holds_64_children) {
 
 TEST_F(process_test, capture_reads_the_output_and_leaves_other_children_alone) {
   text_vector quick{"/bin/sh", "-c", "exit 5"};
-  process *job = process_easy(quick.get(), nullptr, -1, -1);
+  process *job = process_easy(quick.get(), nullptr, -1, -1, false);
   ASSERT_NE(job, nullptr);
   usleep(50000);  // the job has ended by now; the capture must not reap it
 
@@ -179,16 +181,16 @@ TEST_F(process_test, waiting_for_a_token_or_a_child) {
   ASSERT_EQ(pipe(tokens), 0);
   ASSERT_EQ(write(tokens[1], "+", 1), 1);
   text_vector argv{"/bin/sleep", "30"};
-  process *sleeper = process_easy(argv.get(), nullptr, -1, -1);
+  process *sleeper = process_easy(argv.get(), nullptr, -1, -1, false);
   EXPECT_EQ(process_wait_token_or_child(tokens[0]), 1);
   // No token left: the wait ends when a child ends.
   text_vector quick{"/bin/sh", "-c", "sleep 0.1"};
-  process *quick_child = process_easy(quick.get(), nullptr, -1, -1);
+  process *quick_child = process_easy(quick.get(), nullptr, -1, -1, false);
   EXPECT_EQ(process_wait_token_or_child(tokens[0]), 0);
   EXPECT_EQ(process_wait_next(false, nullptr), quick_child);
   process_release(quick_child);
   // A child that ended before the wait began is seen at once.
-  quick_child = process_easy(quick.get(), nullptr, -1, -1);
+  quick_child = process_easy(quick.get(), nullptr, -1, -1, false);
   usleep(300000);
   EXPECT_EQ(process_wait_token_or_child(tokens[0]), 0);
   EXPECT_EQ(process_wait_next(true, nullptr), quick_child);
@@ -198,6 +200,31 @@ TEST_F(process_test, waiting_for_a_token_or_a_child) {
   process_release(sleeper);
   close(tokens[0]);
   close(tokens[1]);
+}
+
+TEST_F(process_test,
+       only_recursive_children_and_a_restart_inherit_the_registry) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  add_recursive_fd(ends[1]);
+  EXPECT_TRUE(fcntl(ends[1], F_GETFD) & FD_CLOEXEC);
+  std::string script = "echo x >&" + std::to_string(ends[1]) + " 2>/dev/null";
+  text_vector argv{"/bin/sh", "-c", script};
+  for (bool recursive : {false, true}) {
+    process *p = process_easy(argv.get(), nullptr, -1, -1, recursive);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(process_wait_next(true, nullptr), p);
+    EXPECT_EQ(process_exit_status(p) == 0, recursive) << recursive;
+    process_release(p);
+  }
+  // Still closed on exec for everything else.
+  EXPECT_TRUE(fcntl(ends[1], F_GETFD) & FD_CLOEXEC);
+  EXPECT_EXIT(process_run_and_exit(argv.get(), nullptr),
+              testing::ExitedWithCode(0), "");
+  remove_recursive_fd(ends[1]);
+  EXPECT_TRUE(recursive_fds().empty());
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST(process_restart, run_and_exit_replaces_the_program) {
