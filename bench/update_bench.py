@@ -8,9 +8,13 @@ measures:
   (a) a no-op run when everything is up to date (zuvmake vs ninja);
   (b) a full run of the N recipes with -j1 and -j2 (zuvmake vs ninja vs the
       spawn floor: a small C program that starts "touch" N times);
-  (c) the peak memory of the no-op run, per target.
+  (c) the peak memory of the no-op run, per target;
+  (d) output synchronisation: --sync-recipes recipes (2000 by default) that
+      each print one line, run with -j2 and -Otarget, against the same run
+      without -O (holding output must cost next to nothing).
 
-Usage: bench/update_bench.py [--program build/release/zuvmake] [N ...]
+Usage: bench/update_bench.py [--program build/release/zuvmake]
+                             [--sync-recipes M] [N ...]
 """
 import argparse
 import os
@@ -139,6 +143,23 @@ def measure(program, floor, n, runs):
         shutil.rmtree(directory)
 
 
+def measure_output_sync(program, n, runs):
+    """Best times of -j2 without -O and with -Otarget over n printing recipes
+    (their targets are never made, so every run runs all of them)."""
+    directory = tempfile.mkdtemp(prefix='zuvbench-sync-')
+    try:
+        with open(os.path.join(directory, 'Makefile'), 'w') as m:
+            m.write('all:' + ''.join(' p%d' % i for i in range(n)) + '\n')
+            m.write('p%:\n\techo line $@\n')
+        plain = best_of(runs, lambda: timed([program, '-s', '-j2'],
+                                            directory)[0])
+        held = best_of(runs, lambda: timed([program, '-s', '-j2', '-Otarget'],
+                                           directory)[0])
+        return plain, held
+    finally:
+        shutil.rmtree(directory)
+
+
 def memory_of(command, cwd):
     out = subprocess.run([TOOLS['maxrss']] + command, cwd=cwd,
                          capture_output=True, text=True, check=True)
@@ -161,6 +182,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--program', default='build/release/zuvmake')
     parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('--sync-recipes', type=int, default=2000)
     parser.add_argument('sizes', nargs='*', type=int, default=[1000, 10000])
     args = parser.parse_args()
     program = os.path.abspath(args.program)
@@ -186,6 +208,12 @@ def main():
         for (n1, k1), (n2, k2) in zip(peaks, peaks[1:]):
             print('memory per target between %d and %d: %.0f bytes' %
                   (n1, n2, (k2 - k1) * 1024.0 / (n2 - n1)))
+        if args.sync_recipes > 0:
+            plain, held = measure_output_sync(program, args.sync_recipes,
+                                              args.runs)
+            print('output sync, %d printing recipes, -j2: without -O %.3fs, '
+                  '-Otarget %.3fs, %.2fx' %
+                  (args.sync_recipes, plain, held, held / plain))
 
 
 if __name__ == '__main__':

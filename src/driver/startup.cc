@@ -14,6 +14,7 @@
 #include "driver/switches.h"
 #include "exec/command_line.h"
 #include "exec/job.h"
+#include "exec/recursive_fds.h"
 #include "graph/dir_cache.h"
 #include "graph/file.h"
 #include "graph/goals.h"
@@ -122,6 +123,30 @@ void redecode_switches_after_reading() {
   decode_environment_switches(origin_override);
 }
 
+// After each decoding of the switches: -O decides whether this program's
+// own messages are held, and which lock the parent passed.
+void configure_output_sync() {
+  const string_list &lock = settings.sync_mutex;
+  output_sync_configure(lock.count ? lock.list[0] : nullptr);
+}
+
+// The lock is made before the first child starts, so that every sub-make
+// shares it (one made later would leave the earlier sub-makes with locks
+// of their own).  Sub-makes find it in MAKEFLAGS and inherit it.
+void set_up_output_lock() {
+  output_sync_setup();
+  const char *name = output_sync_lock_name();
+  if (!name) return;
+  // Registered descriptors are close-on-exec except for sub-makes, even
+  // one inherited from the parent.
+  int descriptor = output_sync_lock_descriptor();
+  if (descriptor >= 0) add_recursive_fd(descriptor);
+  string_list &values = settings.sync_mutex;
+  if (values.count == 1 && strcmp(values.list[0], name) == 0) return;
+  values.count = 0;  // the parent's value named no usable lock
+  string_list_append(&values, name);
+}
+
 // --eval texts, each on its own copy, before any makefile is read.
 void evaluate_command_line_texts() {
   for (unsigned i = 0; i < settings.eval_strings.count; ++i) {
@@ -163,8 +188,10 @@ int run_make(int argc, char **argv, char **environment) {
   define_startup_variables();
   import_environment(environment);
   decode_environment_switches(origin_environment);
+  configure_output_sync();
 
   parse_switches(argc, argv, false);
+  configure_output_sync();
   start.command_line_goals =
       enter_command_line_goals(&plain_arguments.goal_list);
   driver.make_level = make_level_from_variable();
@@ -206,8 +233,10 @@ int run_make(int argc, char **argv, char **environment) {
   bool had_no_builtin_rules = settings.no_builtin_rules;
   bool had_no_builtin_variables = settings.no_builtin_variables;
   redecode_switches_after_reading();
+  configure_output_sync();
   apply_builtin_switches_from_makefiles(had_no_builtin_rules,
                                         had_no_builtin_variables);
+  set_up_output_lock();
   build_makeflags(true, false);
   complete_file_database();
   suffix_rules_to_patterns();
@@ -216,6 +245,7 @@ int run_make(int argc, char **argv, char **environment) {
   build_vpath_lists();
   mark_old_files(&settings.old_files);
   if (driver.restart_count == 0) mark_new_files(&settings.new_files);
+  output_release_startup_messages();
   remove_stdin_makefile(true);
 
   update_engine.always_make_effective = settings.always_make;

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "exec/recipe.h"
+#include "output/output.h"
 
 struct file;
-struct output;
 struct process;
 
 // One job: the recipe of one target in progress.
@@ -31,7 +31,7 @@ struct child {
   unsigned line_count;      // entries of expanded_lines
   char *current_line;       // the rest of the line being run, or null
   unsigned line_index;      // next entry of expanded_lines to take
-  struct output *output;    // buffered output under -O (none yet)
+  struct output output;     // the job's held output under -O
   struct process *process;  // the running process
   long pid;                 // id of the last process started, for debug lines
   unsigned line_flags;      // flags of the current line (recipe_line_flags)

@@ -75,8 +75,10 @@ process *wait_for_process(bool block) {
 bool continue_child(child *c) {
   if (interrupt_in_progress) {
     c->file->update_result = result_failed;
-  } else if (start_next_line(c) == line_started) {
-    return true;
+  } else {
+    // Under -Oline each line's output is written out before the next runs.
+    if (output_sync_mode() == output_sync_line) output_copy_out(&c->output);
+    if (start_next_line(c) == line_started) return true;
   }
   if (c->file->update_result != result_success) remove_child_targets(c);
   return false;
@@ -170,6 +172,10 @@ void collect_children(bool block, bool error_flag) {
 }
 
 void release_child(child *c) {
+  // What the job held is written out even when it failed or the program
+  // is being interrupted.
+  if (current_output == &c->output) current_output = nullptr;
+  output_finish(&c->output);
   if (jobs.tokens_held == 0)
     fatal(nullptr, "INTERNAL: Freeing child %p (%s) but no tokens left!",
           static_cast<void *>(c), c->file->name);

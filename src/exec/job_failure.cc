@@ -40,7 +40,7 @@ void report_child_failure(child *c, int exit_code, int signal_number,
   failure_lines lines = format_child_failure(
       recipe->location.file_name, recipe->location.line_number, c->file->name,
       exit_code, signal_number, core_dumped, ignored);
-  current_output = c->output;
+  current_output = &c->output;
   message(false, "%s", lines.location_line.c_str());
   error(nullptr, "%s", lines.error_line.c_str());
   current_output = nullptr;

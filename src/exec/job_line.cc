@@ -92,6 +92,19 @@ void convert_network_program_name(char **argv) {
     if (*p == '/') *p = '\\';
 }
 
+// Whether this command's output is held: under -O, except for sub-makes
+// under modes line and target (they hold their own jobs' output, and a
+// record that held something writes it out first).  Messages about the
+// command go where its output goes.
+void choose_output(child *c, bool recursive) {
+  int mode = output_sync_mode();
+  bool hold = mode != output_sync_none && !c->output.cannot_hold &&
+              (mode == output_sync_recurse || !recursive);
+  if (!hold && c->output.buffered) output_copy_out(&c->output);
+  c->output.buffered = hold;
+  current_output = &c->output;
+}
+
 // Starts the process of one command; false when it could not be started.
 bool run_command(child *c, char **argv) {
   output_prepare();
@@ -101,7 +114,9 @@ bool run_command(child *c, char **argv) {
   if (!c->environment) c->environment = child_environment(c->file);
   convert_network_program_name(argv);
   sync_process_path();
-  c->process = process_easy(argv, c->environment, -1, -1,
+  bool held = c->output.buffered && c->output.out_fd >= 0;
+  c->process = process_easy(argv, c->environment, held ? c->output.out_fd : -1,
+                            held ? c->output.err_fd : -1,
                             (c->line_flags & line_recursive) != 0);
   if (!c->process) {
     int reason = errno;
@@ -152,6 +167,7 @@ line_outcome start_next_line(child *c) {
       drop_batch_file(c);
       continue;
     }
+    choose_output(c, recursive);
     if (settings.just_print || settings.trace ||
         (!(flags & line_silent) && !settings.silent))
       message(false, "%s", command);

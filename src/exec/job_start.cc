@@ -81,6 +81,7 @@ void trace_reason(file *f) {
 
 child *new_child(file *f) {
   auto *c = static_cast<child *>(xcalloc(sizeof(child)));
+  output_init(&c->output);
   c->file = f;
   c->dont_care = f->dontcare;
   const commands *recipe = f->recipe;
@@ -101,7 +102,7 @@ void start_file_job(file *f) {
   file_set_command_state(f, state_running);
 
   child *c = new_child(f);
-  current_output = c->output;
+  current_output = &c->output;
   wait_for_job_slot(c);
   ++jobs.tokens_held;
   if (settings.trace) trace_reason(f);

@@ -150,6 +150,30 @@ check "wildcards list through the directory cache, '\\' separates" 0 \
 rm -rf "$base/work/one" "$base/work/two"
 rm -f "$base/work/Makefile" "$base/work/a.txt" "$base/work/b.txt"
 
+# -O across a sub-make: the inheritable mutex reaches it through MAKEFLAGS,
+# and the lines of each job ("JOB.N ...") stand together in the output.
+blocks_stand_together() {
+  tr -d '\r' <"$out" | awk '
+    /^[a-z]+\.[0-9] / { job = substr($1, 1, index($1, ".") - 1)
+                        if (job != last && seen[job]++) bad = 1; last = job }
+    END { exit bad }'
+}
+mkdir -p "$base/work/sub"
+printf '%b' 'all: sx sy\nsx sy:\n\t@echo $@.1 $(filter --sync-mutex=%,$(MAKEFLAGS))\n\t@echo $@.1 two\n' >"$base/work/sub/Makefile"
+write_makefile '.PHONY: sub\nall: sub a b\nsub:\n\t@$(MAKE) -C sub\na b:\n\t@echo $@.1 one\n\t@echo $@.1 two\n'
+for mode in target recurse; do
+  check "-O$mode -j3 shares the mutex with a sub-make" 0 \
+    "stdout:sx.1 --sync-mutex=0x" "stdout:a.1 two" -- "$program" -j3 -O$mode
+  if blocks_stand_together; then
+    passed=$((passed + 1)); echo "ok   -O$mode blocks stand together"
+  else
+    failed=$((failed + 1)); echo "FAIL -O$mode blocks interleave"
+    sed 's/^/  stdout| /' "$out"
+  fi
+done
+rm -rf "$base/work/sub"
+rm -f "$base/work/Makefile"
+
 [ -n "$wineserver" ] && "$wineserver" -k >/dev/null 2>&1
 rm -rf "$base"
 echo "wine: $passed passed, $failed failed"
