@@ -26,6 +26,7 @@
 #include "read/read_makefiles.h"
 #include "support/char_class.h"
 #include "support/host/host.h"
+#include "support/memory.h"
 #include "support/strcache.h"
 #include "support/text.h"
 #include "update/update.h"
@@ -142,9 +143,12 @@ void set_up_output_lock() {
   int descriptor = output_sync_lock_descriptor();
   if (descriptor >= 0) add_recursive_fd(descriptor);
   string_list &values = settings.sync_mutex;
-  if (values.count == 1 && strcmp(values.list[0], name) == 0) return;
-  values.count = 0;  // the parent's value named no usable lock
-  string_list_append(&values, name);
+  if (values.count > 0 && strcmp(values.list[0], name) == 0) return;
+  // The parent's value named no usable lock: this one replaces it.
+  for (unsigned i = 0; i < values.count; ++i)
+    free(const_cast<char *>(values.list[i]));
+  values.count = 0;
+  string_list_append(&values, xstrdup(name));
 }
 
 // --eval texts, each on its own copy, before any makefile is read.

@@ -11,6 +11,7 @@
 #include "driver/settings.h"
 #include "output/messages.h"
 #include "output/output_internal.h"
+#include "support/host/sync_host.h"
 
 output *current_output = nullptr;
 output_sync_state sync_state;
@@ -110,8 +111,13 @@ void output_setup() {
 }
 
 void output_sync_configure(const char *inherited_lock_name) {
-  sync_state.inherited_lock =
-      inherited_lock_name ? parse_sync_lock_name(inherited_lock_name) : -1;
+  // Judged once, at the first decoding, while the program has opened
+  // nothing of its own that the number could name by chance.
+  if (inherited_lock_name && !sync_state.inherited_judged) {
+    sync_state.inherited_judged = true;
+    intptr_t lock = parse_sync_lock_name(inherited_lock_name);
+    if (host_sync_lock_usable(lock)) sync_state.inherited_lock = lock;
+  }
   output *program = &sync_state.program_output;
   bool hold = holds_startup_messages(output_sync_mode());
   if (program->buffered && !hold) output_finish(program);

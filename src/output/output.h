@@ -71,6 +71,15 @@ int output_sync_lock_descriptor();
 // runs it), then the "Leaving" line when one is due.
 void output_close();
 
+// Takes the tree's lock around a write of one's own to the real streams or
+// a file the tree shares (false, and nothing to give back, when there is
+// no lock); a failure is reported perror-style and the write goes on.
+bool output_lock_take();
+void output_lock_give(bool taken);
+// Back to the start state (tests): held output written out, the lock this
+// program made closed.
+void output_sync_reset();
+
 // Reads a --sync-mutex value: a hexadecimal number ("0x" optional); -1
 // when anything follows the number or there is none.
 intptr_t parse_sync_lock_name(const char *text);

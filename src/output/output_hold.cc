@@ -126,7 +126,7 @@ void output_sync_setup() {
   if (sync_state.set_up || output_sync_mode() == output_sync_none) return;
   sync_state.set_up = true;
   intptr_t lock = sync_state.inherited_lock;
-  if (!host_sync_lock_usable(lock)) lock = host_sync_lock_create();
+  if (lock == -1) lock = host_sync_lock_create();
   if (lock == no_sync_lock) {
     sync_state.suppressed = true;
     sync_state.program_output.buffered = false;
@@ -138,6 +138,14 @@ void output_sync_setup() {
   snprintf(sync_state.lock_name, sizeof sync_state.lock_name, "0x%" PRIxPTR,
            static_cast<uintptr_t>(lock));
   sync_state.same_stream = host_same_output_file(1, 2);
+}
+
+void output_sync_reset() {
+  current_output = nullptr;
+  while (sync_state.live) output_finish(sync_state.live);
+  if (sync_state.lock != -1 && sync_state.lock != sync_state.inherited_lock)
+    host_sync_lock_close(sync_state.lock);
+  sync_state = output_sync_state{};
 }
 
 const char *output_sync_lock_name() {

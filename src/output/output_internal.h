@@ -9,11 +9,12 @@ struct output_sync_state {
   bool suppressed = false;       // no lock could be made: mode none for the run
   bool set_up = false;           // output_sync_setup has run
   intptr_t inherited_lock = -1;  // the lock the parent passed, or -1
-  intptr_t lock = -1;            // the tree's lock, or -1 (host handle)
-  char lock_name[32] = {};       // its --sync-mutex value
-  bool same_stream = false;      // the real standard output and error are one
-  bool warned_direct = false;    // "cannot hold output" was said
-  output *live = nullptr;        // records that hold files
+  bool inherited_judged = false;  // the parent's value was looked at
+  intptr_t lock = -1;             // the tree's lock, or -1 (host handle)
+  char lock_name[32] = {};        // its --sync-mutex value
+  bool same_stream = false;       // the real standard output and error are one
+  bool warned_direct = false;     // "cannot hold output" was said
+  output *live = nullptr;         // records that hold files
   output program_output = {-1, -1, false, false, nullptr};
 };
 extern output_sync_state sync_state;
@@ -21,10 +22,6 @@ extern output_sync_state sync_state;
 // Under -w, a block written out under modes line and target carries its
 // own "Entering" and "Leaving" lines.
 bool output_blocks_carry_directory();
-// Takes / gives back the tree's lock around a write to the real streams
-// (nothing when there is no lock); a failure is reported perror-style.
-bool output_lock_take();
-void output_lock_give(bool taken);
 // Gives a holding record its temporary files (making the lock first).
 void output_open_files(output *out);
 // Writes into the record's file; when the file cannot take it, writes out

@@ -29,8 +29,7 @@ class HeldOutput : public ::testing::Test {
     output_init(&record);
   }
   void TearDown() override {
-    current_output = nullptr;
-    output_finish(&record);
+    output_sync_reset();
     settings.output_sync_mode = output_sync_none;
   }
   output record;

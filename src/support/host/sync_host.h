@@ -32,11 +32,14 @@ constexpr intptr_t no_sync_lock = -1;
 // Makes a new lock; no_sync_lock on failure, after the host's own line on
 // standard error ("CreateMutex: error %lu" on Windows).
 intptr_t host_sync_lock_create();
-// True when a handle received from a parent can be used.
+// True when a handle received from a parent can be used (POSIX: an open
+// descriptor of an unlinked regular file, not a standard stream).
 bool host_sync_lock_usable(intptr_t lock);
 // Waits for the lock without limit / gives it back; false with errno set.
 bool host_sync_lock_take(intptr_t lock);
 bool host_sync_lock_give(intptr_t lock);
+// Closes a lock this program made.
+void host_sync_lock_close(intptr_t lock);
 // The descriptor a recursive child must inherit for the lock to reach it,
 // or -1 when the host passes the lock some other way.
 int host_sync_lock_descriptor(intptr_t lock);

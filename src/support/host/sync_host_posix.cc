@@ -71,10 +71,11 @@ bool host_sync_lock_usable(intptr_t lock) {
   if (lock <= 2 || lock > 0x7fffffff) return false;
   int fd = static_cast<int>(lock);
   struct stat info;
-  // A descriptor that leads to a regular file the lock can be set on; a
-  // number that names nothing (the parent did not pass it) is no lock.
+  // The parent's lock file was unlinked as soon as it was made; a number
+  // that names nothing (the parent did not pass it: not a recursive line)
+  // or some other file is no lock.
   return fcntl(fd, F_GETFD) >= 0 && fstat(fd, &info) == 0 &&
-         S_ISREG(info.st_mode);
+         S_ISREG(info.st_mode) && info.st_nlink == 0;
 }
 
 bool host_sync_lock_take(intptr_t lock) {
@@ -84,5 +85,7 @@ bool host_sync_lock_take(intptr_t lock) {
 bool host_sync_lock_give(intptr_t lock) {
   return set_lock(static_cast<int>(lock), F_UNLCK);
 }
+
+void host_sync_lock_close(intptr_t lock) { close(static_cast<int>(lock)); }
 
 int host_sync_lock_descriptor(intptr_t lock) { return static_cast<int>(lock); }

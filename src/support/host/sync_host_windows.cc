@@ -155,4 +155,8 @@ bool host_sync_lock_give(intptr_t lock) {
   return false;
 }
 
+void host_sync_lock_close(intptr_t lock) {
+  CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
 int host_sync_lock_descriptor(intptr_t) { return -1; }
