@@ -4,7 +4,8 @@
 #   build/test     Debug with AddressSanitizer and UBSan, unit tests and scenarios
 #   build/release  the optimised program that run.sh uses
 #   build/win32    the 32-bit Windows program (mingw-w64)
-#   build/win64    the 64-bit Windows program, run under wine by the smoke suite
+#   build/win64    the 64-bit Windows program and its test helpers; the
+#                  scenarios run against it under wine after the native ones
 # The last line says "ALL PASSED: ..." or "FAILED: ..."; the exit status is
 # non-zero on any failure.  Logs are kept in build/logs.
 set -u -o pipefail
@@ -102,11 +103,18 @@ native_ok=$?
 build release "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF
 build win32 "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-build win64 "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
+build win64 "zuvmake zuv_wine_launch zuv_wine_tools" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 win64_ok=$?
 
-native_count=0
+# Sums the summary lines "scenarios: P passed, F failed, S skipped, O for the
+# other host (...)" of the given logs: prints "P F S O".
+scenario_counts() {
+  grep -hE '^scenarios: [0-9]+ passed' "$@" 2>/dev/null |
+    awk '{ p += $2; f += $4; s += $6; o += $8 } END { print p + 0, f + 0, s + 0, o + 0 }'
+}
+
+unit_count=0 posix_counts="0 0 0 0"
 if [ "$native_ok" -eq 0 ]; then
   say "unit tests and scenarios (ctest)"
   ctest --test-dir "$root/build/test" --output-on-failure -j2 --timeout 900 \
@@ -117,34 +125,45 @@ if [ "$native_ok" -eq 0 ]; then
   native_failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$closing")
   if [ -z "$closing" ]; then
     failures+=("ctest ran no test")
-    native_count=0
-  elif [ "$ctest_status" -ne 0 ] || [ "$native_failed" -ne 0 ]; then
-    failures+=("unit+scenarios $native_failed of $native_count")
-  fi
-fi
-
-wine_count=0
-if [ "$win64_ok" -eq 0 ]; then
-  say "wine smoke suite"
-  "$root/tests/wine/smoke.sh" "$root/build/win64/zuvmake.exe" 2>&1 </dev/null |
-    tee "$logs/wine.log"
-  wine_status=$?
-  closing=$(grep -E '^wine: [0-9]+ passed, [0-9]+ failed' "$logs/wine.log" | tail -n 1)
-  wine_passed=$(sed -E 's/^wine: ([0-9]+) passed.*/\1/' <<<"$closing")
-  wine_failed=$(sed -E 's/.*passed, ([0-9]+) failed.*/\1/' <<<"$closing")
-  if [ -z "$closing" ]; then
-    failures+=("wine suite did not finish")
   else
-    wine_count=$((wine_passed + wine_failed))
-    if [ "$wine_status" -ne 0 ] || [ "$wine_failed" -ne 0 ]; then
-      failures+=("wine $wine_failed of $wine_count")
+    scenario_files=$(grep -cE 'Test +#[0-9]+: scenario\.' "$logs/ctest.log")
+    unit_count=$((native_count - scenario_files))
+    posix_counts=$(scenario_counts "$root/build/test/Testing/Temporary/LastTest.log")
+    if [ "$ctest_status" -ne 0 ] || [ "$native_failed" -ne 0 ]; then
+      failures+=("unit+scenarios $native_failed of $native_count")
     fi
   fi
 fi
 
+# The same scenario files against the Windows program under wine, in one
+# run (one wine prefix, one wineserver).
+windows_counts="0 0 0 0"
+if [ "$win64_ok" -eq 0 ]; then
+  say "scenarios under wine (the Windows program)"
+  "$root/tests/scenarios/run_scenarios.py" "$root/build/win64/zuvmake.exe" \
+    "$root"/tests/scenarios/*.scn 2>&1 </dev/null | tee "$logs/wine.log"
+  wine_status=$?
+  windows_counts=$(scenario_counts "$logs/wine.log")
+  read -r passed failed _ _ <<<"$windows_counts"
+  if ! grep -qE '^scenarios: [0-9]+ passed' "$logs/wine.log"; then
+    failures+=("the wine run did not finish")
+  elif [ "$wine_status" -ne 0 ] || [ "$failed" -ne 0 ]; then
+    failures+=("windows scenarios $failed of $((passed + failed))")
+  fi
+fi
+
+# Cases that run on both hosts: all but those for one host only.
+read -r posix_passed _ _ windows_only <<<"$posix_counts"
+read -r windows_passed windows_failed windows_skipped posix_only <<<"$windows_counts"
+all_cases=$((windows_passed + windows_failed + windows_skipped + posix_only))
+shared=$((all_cases - posix_only - windows_only))
+share=""
+[ "$windows_passed" -gt 0 ] && [ "$all_cases" -gt 0 ] &&
+  share=", both hosts run $shared of $all_cases cases ($((100 * shared / all_cases)) %)"
+
 say "took $((SECONDS - started)) s"
 if [ ${#failures[@]} -eq 0 ]; then
-  echo "ALL PASSED: unit+scenarios $native_count, wine $wine_count"
+  echo "ALL PASSED: unit $unit_count, scenarios $posix_passed (posix) + $windows_passed (windows)$share"
   exit 0
 fi
 joined=$(printf '%s, ' "${failures[@]}")

@@ -147,11 +147,14 @@ const char *process_error_text(int error_number);
 // standard input and standard error; its standard output goes into a pipe),
 // reads everything it writes to standard output into `output`, and waits
 // for exactly this child (other children stay in the table untouched).
-// False when the pipe or the child could not be set up at all (errno set;
-// nothing ran).  A program that cannot be started gives true with exit
-// code 127 (its message written to standard error), as a child would
-// report it.
-bool process_capture(char **argv, std::string *output, process_status *status);
+// False when nothing ran: the pipe could not be set up, or, on Windows,
+// the program could not be started (a start the system refused has printed
+// its "process_begin: CreateProcess(...) failed." line); `failure` then
+// holds the system's text for why.  On POSIX a program that cannot be
+// started gives true with exit code 127 (its message written to standard
+// error), as a child would report it.
+bool process_capture(char **argv, std::string *output, process_status *status,
+                     std::string *failure);
 
 // ---- Restart --------------------------------------------------------------
 

@@ -352,21 +352,25 @@ const char *process_error_text(int error_number) {
   return strerror(error_number);
 }
 
-bool process_capture(char **argv, std::string *output, process_status *status) {
+bool process_capture(char **argv, std::string *output, process_status *status,
+                     std::string *failure) {
   *status = process_status{};
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    *failure = strerror(errno);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   pid_t pid = 0;
-  int failure = spawn(argv, nullptr, &actions, &pid);
+  int start_error = spawn(argv, nullptr, &actions, &pid);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
-  if (failure) {
+  if (start_error) {
     close(ends[0]);
     report_start_failure(STDERR_FILENO, argv && argv[0] ? argv[0] : "",
-                         failure);
+                         start_error);
     status->exit_code = process_exit_not_started;
     return true;
   }

@@ -416,7 +416,10 @@ const char *process_error_text(int error_number) {
   return text;
 }
 
-bool process_capture(char **argv, std::string *output, process_status *status) {
+// A program that cannot be started fails the capture as a whole, like a
+// pipe that cannot be made: nothing ran, so there is no status to report.
+bool process_capture(char **argv, std::string *output, process_status *status,
+                     std::string *failure) {
   *status = process_status{};
   HANDLE input = inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), true);
   HANDLE error =
@@ -425,11 +428,13 @@ bool process_capture(char **argv, std::string *output, process_status *status) {
     error_with_errno("", input ? "windows32_openpipe: DuplicateHandle(Err)"
                                : "windows32_openpipe: DuplicateHandle(In)");
     close_handle(input);
+    *failure = process_error_text(static_cast<int>(GetLastError()));
     return false;
   }
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
+    *failure = process_error_text(static_cast<int>(GetLastError()));
     close_handle(input);
     close_handle(error);
     return false;
@@ -438,13 +443,11 @@ bool process_capture(char **argv, std::string *output, process_status *status) {
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   process *p = new_record(input, write_end, error);
   if (process_begin(p, argv, nullptr, argv[0]) != 0) {
-    if (p->error_kind != process_error_create)
-      fprintf(stderr, "%s: %s\n", argv[0], process_error_text(p->last_error));
+    *failure = process_error_text(p->last_error);
     for (HANDLE &end : p->child_ends) close_handle(end);
     process_release(p);
     close_handle(read_end);
-    status->exit_code = process_exit_not_started;
-    return true;
+    return false;
   }
   char buffer[4096];
   DWORD got = 0;

@@ -6,6 +6,7 @@
 
 #include "graph/dir_cache_internal.h"
 #include "graph/dir_stream.h"
+#include "read/reader_hooks.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 
@@ -128,6 +129,7 @@ void directory_cache_setup() {
   hash_table_init(&directory_cache.contents, directory_table_size,
                   contents_hash_primary, contents_hash_step, contents_compare);
   sequence_hooks.glob = cached_glob;
+  read_hooks.file_exists = file_exists;
 }
 
 void directory_cache_reset() {

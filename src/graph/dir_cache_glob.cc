@@ -53,24 +53,27 @@ bool query_status(const char *path, bool *is_directory) {
   return true;
 }
 
-// «dir/.» exists only when «dir» is a directory.
-bool cached_status(const char *path, bool *is_directory) {
+// «dir/.» exists only when «dir» is a directory (Windows would answer
+// for «dir» itself).
+bool dot_names_no_directory(const char *path) {
   size_t length = strlen(path);
   const bool backslash = host().backslash_separates;
-  if (length >= 2 && path[length - 1] == '.' &&
-      (path[length - 2] == '/' || (backslash && path[length - 2] == '\\'))) {
-    std::string parent(path, length - 2);
-    bool parent_is_directory = false;
-    if (parent.empty()) parent = "/";
-    if (!query_status(parent.c_str(), &parent_is_directory) ||
-        !parent_is_directory)
-      return false;
-  }
-  return query_status(path, is_directory);
+  if (length < 2 || path[length - 1] != '.' ||
+      !(path[length - 2] == '/' || (backslash && path[length - 2] == '\\')))
+    return false;
+  std::string parent(path, length - 2);
+  bool parent_is_directory = false;
+  if (parent.empty()) parent = "/";
+  return !query_status(parent.c_str(), &parent_is_directory) ||
+         !parent_is_directory;
+}
+
+bool cached_status(const char *path, bool *is_directory) {
+  return !dot_names_no_directory(path) && query_status(path, is_directory);
 }
 
 bool cached_link_status(const char *path, bool *is_directory) {
-  return query_link_status(path, is_directory);
+  return !dot_names_no_directory(path) && query_link_status(path, is_directory);
 }
 
 }  // namespace

@@ -30,12 +30,31 @@ struct directory_stream {
   WIN32_FIND_DATAA found;
 };
 
+namespace {
+
+// The C library's status call fails on every name that ends in a
+// separator, so «sub/» (and «lib\» from a search path) is asked as «sub»
+// and must then be a directory, as POSIX hosts answer.  Roots («/», «C:/»)
+// are asked whole.
+bool status_of(const char *path, struct _stat64 *info) {
+  std::string name = path;
+  const size_t root = name.size() > 1 && name[1] == ':' ? 3 : 1;
+  bool trailing = false;
+  while (name.size() > root && (name.back() == '/' || name.back() == '\\')) {
+    name.pop_back();
+    trailing = true;
+  }
+  int result;
+  do result = _stat64(name.c_str(), info);
+  while (result != 0 && errno == EINTR);
+  return result == 0 && (!trailing || (info->st_mode & _S_IFDIR));
+}
+
+}  // namespace
+
 bool query_directory_status(const char *path, directory_status *status) {
   struct _stat64 info;
-  int result;
-  do result = _stat64(path, &info);
-  while (result != 0 && errno == EINTR);
-  if (result != 0) return false;
+  if (!status_of(path, &info)) return false;
   status->device = static_cast<uint32_t>(info.st_dev);
   status->identity = static_cast<uint32_t>(info.st_ctime);
   status->mtime = timestamp_from_seconds(path, info.st_mtime, 0);
@@ -67,7 +86,7 @@ directory_stream *open_directory_stream(const char *path) {
     return nullptr;
   }
   struct _stat64 info;
-  if (_stat64(path, &info) != 0) {
+  if (!status_of(path, &info)) {
     errno = ENOENT;
     return nullptr;
   }

@@ -14,6 +14,7 @@
 #include "read/eval_lines.h"
 #include "read/name_sequence.h"
 #include "read/read_makefiles.h"
+#include "read/reader_hooks.h"
 #include "read/reader_state.h"
 #include "support/host/host.h"
 #include "support/memory.h"
@@ -51,8 +52,12 @@ void show_reading(const char *name, unsigned flags) {
 FILE *open_makefile(const std::string &name) {
   FILE *stream;
   do {
+    errno = 0;
     stream = fopen(name.c_str(), "r");
   } while (!stream && errno == EINTR);
+  // The Windows C library runs out of streams (a few hundred nested
+  // includes) without setting errno; it is the same failure as EMFILE.
+  if (!stream && errno == 0) errno = EMFILE;
   if (!stream && (errno == ENOMEM || errno == ENFILE || errno == EMFILE))
     fatal(current_location, "%s", host_error_text(errno));
   return stream;
@@ -89,7 +94,8 @@ void read_stream(FILE *stream, const char *found_name, const char *asked_name,
   close_stream_source(&source);
 }
 
-bool file_exists(const char *name) {
+bool default_makefile_exists(const char *name) {
+  if (read_hooks.file_exists) return read_hooks.file_exists(name);
   struct stat status;
   return stat(name, &status) == 0;
 }
@@ -150,7 +156,7 @@ makefile_record *read_all_makefiles(string_list *makefiles) {
     return makefiles_read;
   }
   for (const char *name : default_makefile_names) {
-    if (file_exists(name)) {
+    if (default_makefile_exists(name)) {
       read_or_report(name);
       return makefiles_read;
     }

@@ -25,6 +25,11 @@ struct reader_hooks {
   // suffixes joined (a suffix rule): such a target is never the default
   // goal.  Without it no name counts.
   bool (*is_suffix_rule_name)(const char *name);
+  // Whether a file of that name exists under exactly that letter case (the
+  // directory cache), so that a default makefile is read under the name it
+  // has on disk.  Without it a file-status query decides, which ignores
+  // case on Windows.
+  bool (*file_exists)(const char *name);
 };
 
 extern reader_hooks read_hooks;

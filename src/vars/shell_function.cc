@@ -1,7 +1,6 @@
 // $(shell command) and the capture behind it, which "!=" assignments share
 // (installed as vars_hooks.run_shell_capture by the start-up of recipe
 // execution).
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -86,17 +85,15 @@ char *run_shell_capture(char *o, const char *command, bool trim) {
   // What was printed so far comes before anything the command prints.
   fflush(stdout);
   fflush(stderr);
-  std::string output;
+  std::string output, failure;
   process_status status;
-  const bool ran = process_capture(argv, &output, &status);
-  const int capture_errno = errno;
+  const bool ran = process_capture(argv, &output, &status, &failure);
   // The command may have created or removed files the cache has listed.
   note_file_system_change();
   free_command_argv(argv);
   remove_batch_file(batch_file);
   if (!ran) {
-    errno = capture_errno;
-    error_with_errno(error_prefix().c_str(), "pipe");
+    error(nullptr, "%spipe: %s", error_prefix().c_str(), failure.c_str());
     return o;
   }
   // The command could not be run at all: what it wrote is a diagnostic.

@@ -16,7 +16,8 @@ Options:
                   apply.  Default: "windows" for a Windows executable.
   --filter TEXT   run only the cases whose name contains TEXT.
   --keep          keep the directories of failed cases and print them.
-  --timeout SECS  default time limit of one run (20).
+  --timeout SECS  default time limit of one run (20; 60 under wine).
+  --jobs N, -j N  run N cases at once (default 1; 3 under wine).
   -v, --verbose   print every case's name and result.
 
 FILE FORMAT
@@ -56,6 +57,9 @@ Set-up (done before the program runs, in the order written):
   --- touch: [mtime=T] PATH...  set times (creates missing files, empty)
   --- symlink: PATH -> TARGET
   --- remove: PATH...           delete files or directories
+  --- tool: PATH...             (Windows program only) copies the test tools
+                                program there; started as NAME.exe it
+                                prints "NAME:" and its arguments in brackets
   PATHs are relative to the case directory; "~/x" is in the home directory.
 
 The run:
@@ -86,6 +90,9 @@ Checks (a check that is absent is not made, except the status, 0 by default):
   --- contents PATH / contents~  the file's text afterwards
   --- changed: PATH...           exist, and their time differs from before
   --- unchanged: PATH...         exist, and their time is as before the run
+  --- blocks: REGEX              the lines of standard output that REGEX
+                                 matches belong to the block its first group
+                                 names; each block's lines stand together
 A sanitizer report on standard error always fails the case.
 
 Host markers: "--- host: posix" (or "windows") makes the whole case run only
@@ -109,10 +116,19 @@ Placeholders, replaced in args, argv0, env, paths and expected texts (never
 in makefiles, files or stdin): {tmp} the case directory (the run's working
 directory unless "cwd" says otherwise), {home} the home directory, {bin}
 the program's full path, {make} the program name as messages print it
-("zuvmake"), {host} the host name given by --host.
+("zuvmake"), {host} the host name given by --host, {path} the PATH the
+program gets.
+
+The Windows program (a file starting with "MZ") runs under wine: see
+wine_host.py.  There {tmp} and {home} are the Windows names with forward
+slashes ("C:/zuvscn-1/.../work"), {tmp\} and {home\} the same with
+backslashes, {bin} the value of $(MAKE) ("C:/zuvscn-1/bin/zuvmake"), and
+carriage returns before line ends are dropped from the outputs and from
+the files that "contents" reads.
 """
 
 import argparse
+import concurrent.futures
 import difflib
 import os
 import re
@@ -133,13 +149,14 @@ SANITIZER_REPORT = re.compile(
 
 TEXT_SECTIONS = {"makefile", "file", "stdin", "stdout", "stdout~", "stderr",
                  "stderr~", "contents", "contents~"}
-LINE_SECTIONS = {"args", "argv0", "env", "unset", "cwd", "status", "exists",
+LINE_SECTIONS = {"blocks", "args", "argv0", "env", "unset", "cwd", "status", "exists",
                  "absent", "changed", "unchanged", "stdout-to", "timeout",
-                 "skip", "then", "end", "touch", "symlink", "remove", "host"}
+                 "skip", "then", "end", "touch", "symlink", "remove", "host",
+                 "tool"}
 HEADER = re.compile(r"^--- (?:(posix|windows) )?([a-z][a-z0-9-]*~?)(:?)"
                     r"(?:[ \t]+(.*?))?[ \t]*$")
 HOST_KINDS = ("posix", "windows")
-PLACEHOLDER = re.compile(r"\{(tmp|home|bin|make|host)\}")
+PLACEHOLDER = re.compile(r"\{(tmp\\?|home\\?|bin|make|host|path)\}")
 
 
 class scenario_error(Exception):
@@ -187,6 +204,7 @@ class step:
         self.outputs = {}      # "stdout"/"stderr" -> (text, regex flag)
         self.path_checks = []  # (keyword, [paths])
         self.contents = []     # (path, text, regex flag)
+        self.blocks = None     # compiled REGEX of "blocks"
 
 
 class case:
@@ -305,7 +323,7 @@ def add_section(result, item):
     current = result.steps[-1]
     key = item.keyword
     where = f"{item.line_number}"
-    if key in ("makefile", "file", "touch", "symlink", "remove"):
+    if key in ("makefile", "file", "touch", "symlink", "remove", "tool"):
         current.setup.append(item)
     elif key == "then":
         result.steps.append(step())
@@ -341,6 +359,11 @@ def add_section(result, item):
         current.status = item.argument
     elif key in ("stdout", "stdout~", "stderr", "stderr~"):
         current.outputs[key.rstrip("~")] = (item.text(), key.endswith("~"))
+    elif key == "blocks":
+        try:
+            current.blocks = re.compile(item.argument)
+        except re.error as problem:
+            raise scenario_error(f"{where}: bad blocks pattern: {problem}")
     elif key in ("exists", "absent", "changed", "unchanged"):
         current.path_checks.append((key, item.words()))
     elif key in ("contents", "contents~"):
@@ -439,21 +462,80 @@ def program_name(binary):
     return name[:-4] if name.endswith(".exe") else name
 
 
+class native_runner:
+    """Runs the program of this host directly."""
+    system = "posix"
+    case_parent = None   # the system's temporary directory
+
+    def __init__(self, binary, host):
+        self.binary = binary
+        self.host = host
+
+    def values(self, box):
+        return {"tmp": box.work, "tmp\\": box.work, "home": box.home,
+                "home\\": box.home, "bin": self.binary,
+                "make": program_name(self.binary), "host": self.host,
+                "path": DEFAULT_PATH}
+
+    def default_argv0(self):
+        return self.binary
+
+    def base_environment(self, box):
+        env = {"PATH": DEFAULT_PATH, "HOME": box.home, "TMPDIR": box.tmp}
+        for name in SANITIZER_VARIABLES:
+            if name in os.environ:
+                env[name] = os.environ[name]
+        return env
+
+    def install_tool(self, path):
+        raise scenario_error("'tool' is for the Windows program only")
+
+    def run(self, box, argv, cwd, env, stdin_bytes, stdout_path, timeout):
+        stdout_file = open(stdout_path, "wb") if stdout_path else None
+        process = subprocess.Popen(
+            argv, executable=self.binary, cwd=cwd, env=env,
+            stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
+            stdout=stdout_file or subprocess.PIPE, stderr=subprocess.PIPE,
+            start_new_session=True)
+        try:
+            out, err = process.communicate(stdin_bytes, timeout=timeout)
+            status = process.returncode
+        except subprocess.TimeoutExpired:
+            kill_group(process.pid)
+            try:
+                out, err = process.communicate(timeout=5)
+            except subprocess.TimeoutExpired:
+                out, err = b"", b"(output lost: a process outside the group kept it open)"
+            status = None
+        finally:
+            if stdout_file:
+                stdout_file.close()
+        # Recipes may leave children behind in the program's own group.
+        kill_group(process.pid)
+        return status, out or b"", err or b""
+
+    def close(self):
+        pass
+
+
 class sandbox:
     """The directories of one case: work (= {tmp}), home and tmp."""
 
-    def __init__(self, binary, host):
-        self.root = tempfile.mkdtemp(prefix="zuvscn-")
+    def __init__(self, runner):
+        self.root = tempfile.mkdtemp(prefix="zuvscn-", dir=runner.case_parent)
         self.work = os.path.realpath(os.path.join(self.root, "work"))
         self.home = os.path.realpath(os.path.join(self.root, "home"))
         self.tmp = os.path.join(self.root, "tmp")
         for directory in (self.work, self.home, self.tmp):
             os.mkdir(directory)
-        self.values = {"tmp": self.work, "home": self.home, "bin": binary,
-                       "make": program_name(binary), "host": host}
+        # The names as the program sees them, and as this script does.
+        self.values = runner.values(self)
+        self.local_values = dict(self.values, tmp=self.work, home=self.home)
+        self.local_values["tmp\\"] = self.work
+        self.local_values["home\\"] = self.home
 
     def path(self, name):
-        name = substitute(name, self.values)
+        name = substitute(name, self.local_values)
         if name.startswith("~/"):
             return os.path.join(self.home, name[2:])
         if os.path.isabs(name):
@@ -477,7 +559,7 @@ def set_time(path, option_words, now_ns, where):
             os.utime(path, ns=(moment, moment), follow_symlinks=False)
 
 
-def apply_setup(item, box, now_ns):
+def apply_setup(item, box, now_ns, runner):
     where = f"line {item.line_number}"
     words = item.words()
     paths = [w for w in words if "=" not in w and w != "noeol"]
@@ -511,7 +593,7 @@ def apply_setup(item, box, now_ns):
             raise scenario_error(f"{where}: symlink needs 'PATH -> TARGET'")
         target = box.path(link.strip())
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        os.symlink(substitute(destination.strip(), box.values), target)
+        os.symlink(substitute(destination.strip(), box.local_values), target)
     elif item.keyword == "remove":
         for name in paths:
             target = box.path(name)
@@ -519,13 +601,15 @@ def apply_setup(item, box, now_ns):
                 shutil.rmtree(target)
             elif os.path.lexists(target):
                 os.unlink(target)
+    elif item.keyword == "tool":
+        for name in paths:
+            target = box.path(name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            runner.install_tool(target)
 
 
-def environment(current, box):
-    env = {"PATH": DEFAULT_PATH, "HOME": box.home, "TMPDIR": box.tmp}
-    for name in SANITIZER_VARIABLES:
-        if name in os.environ:
-            env[name] = os.environ[name]
+def environment(current, box, runner):
+    env = runner.base_environment(box)
     for name, value in current.env.items():
         env[name] = substitute(value, box.values)
     for name in current.unset:
@@ -533,41 +617,21 @@ def environment(current, box):
     return env
 
 
-def run_program(current, args, box, binary, default_timeout):
+def run_program(current, args, box, runner, default_timeout):
     """Runs the program once; returns (status or None on time-out, stdout,
     stderr)."""
-    first = binary if current.argv0 is None else current.argv0
+    first = runner.default_argv0() if current.argv0 is None else current.argv0
     argv = [substitute(first, box.values)]
     argv += [substitute(word, box.values) for word in args]
     cwd = box.path(current.cwd) if current.cwd else box.work
-    stdout_file = None
-    if current.stdout_to:
-        stdout_file = open(box.path(current.stdout_to), "wb")
+    stdout_path = box.path(current.stdout_to) if current.stdout_to else None
     stdin_bytes = None
     if current.stdin is not None:
         stdin_bytes = current.stdin.encode("utf-8", "surrogateescape")
-    process = subprocess.Popen(
-        argv, executable=binary, cwd=cwd, env=environment(current, box),
-        stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
-        stdout=stdout_file or subprocess.PIPE, stderr=subprocess.PIPE,
-        start_new_session=True)
-    timeout = current.timeout or default_timeout
-    try:
-        out, err = process.communicate(stdin_bytes, timeout=timeout)
-        status = process.returncode
-    except subprocess.TimeoutExpired:
-        kill_group(process.pid)
-        try:
-            out, err = process.communicate(timeout=5)
-        except subprocess.TimeoutExpired:
-            out, err = b"", b"(output lost: a process outside the group kept it open)"
-        status = None
-    finally:
-        if stdout_file:
-            stdout_file.close()
-    # Recipes may leave children behind in the program's own group.
-    kill_group(process.pid)
-    decode = lambda data: (data or b"").decode("utf-8", "surrogateescape")
+    status, out, err = runner.run(box, argv, cwd, environment(current, box, runner),
+                                  stdin_bytes, stdout_path,
+                                  current.timeout or default_timeout)
+    decode = lambda data: data.decode("utf-8", "surrogateescape")
     return status, decode(out), decode(err)
 
 
@@ -596,7 +660,7 @@ def describe_status(status):
     return str(status)
 
 
-def check_step(current, box, status, out, err, before, timeout):
+def check_step(current, box, status, out, err, before, timeout, runner):
     problems = []
     expected = current.status
     if status is None:
@@ -615,6 +679,8 @@ def check_step(current, box, status, out, err, before, timeout):
             ok = text == actual
         if not ok:
             problems += show_difference(label, text, actual, regex)
+    if current.blocks:
+        problems += check_blocks(current.blocks, out)
     if SANITIZER_REPORT.search(err):
         problems.append("  sanitizer report on stderr")
     for keyword, names in current.path_checks:
@@ -623,8 +689,11 @@ def check_step(current, box, status, out, err, before, timeout):
     for name, text, regex in current.contents:
         path = box.path(name)
         try:
-            with open(path, encoding="utf-8", errors="surrogateescape") as stream:
+            with open(path, encoding="utf-8", errors="surrogateescape",
+                      newline="") as stream:
                 actual = stream.read()
+            if runner.system == "windows":
+                actual = actual.replace("\r\n", "\n")
         except OSError as problem:
             problems.append(f"  contents of {name}: {problem.strerror}")
             continue
@@ -634,6 +703,24 @@ def check_step(current, box, status, out, err, before, timeout):
             shown = text if regex else substitute(text, box.values)
             problems += show_difference(f"contents of {name}", shown, actual, regex)
     return problems
+
+
+def check_blocks(pattern, out):
+    """Each block's lines must not be interrupted by another block's."""
+    finished, last = set(), None
+    for line in out.split("\n"):
+        match = pattern.search(line)
+        if not match:
+            continue
+        block = match.group(1)
+        if block != last:
+            if block in finished:
+                return [f"  the lines of block '{block}' do not stand together:"] + \
+                    ["    | " + text for text in out.rstrip("\n").split("\n")[:40]]
+            if last is not None:
+                finished.add(last)
+            last = block
+    return []
 
 
 def check_path(keyword, name, box, before):
@@ -657,16 +744,16 @@ def check_path(keyword, name, box, before):
     return []
 
 
-def run_step(current, box, binary, options):
+def run_step(current, box, runner, options):
     """Runs a step once per args line; returns the problems of the first
     run that failed."""
     for args in current.arg_lines or [[]]:
         before = {name: modification_time(box.path(name))
                   for keyword, names in current.path_checks
                   if keyword in ("changed", "unchanged") for name in names}
-        status, out, err = run_program(current, args, box, binary, options.timeout)
+        status, out, err = run_program(current, args, box, runner, options.timeout)
         problems = check_step(current, box, status, out, err, before,
-                              current.timeout or options.timeout)
+                              current.timeout or options.timeout, runner)
         if problems:
             first = "{bin}" if current.argv0 is None else current.argv0
             command = shlex.join([first] + args)
@@ -677,16 +764,16 @@ def run_step(current, box, binary, options):
     return []
 
 
-def run_case(item, binary, options):
+def run_case(item, runner, options):
     """Runs every step of a case; returns a list of problem lines."""
-    box = sandbox(binary, options.host)
+    box = sandbox(runner)
     problems = []
     try:
         for number, current in enumerate(item.steps, 1):
             now_ns = time.time_ns()
             for setup in current.setup:
-                apply_setup(setup, box, now_ns)
-            problems = run_step(current, box, binary, options)
+                apply_setup(setup, box, now_ns, runner)
+            problems = run_step(current, box, runner, options)
             if problems:
                 if len(item.steps) > 1:
                     problems.insert(0, f"  in step {number} of {len(item.steps)}")
@@ -725,7 +812,9 @@ def main():
     parser.add_argument("--system", choices=HOST_KINDS, default=None)
     parser.add_argument("--filter", default="")
     parser.add_argument("--keep", action="store_true")
-    parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("--timeout", type=float, default=None)
+    parser.add_argument("--jobs", "-j", type=int, default=None)
+    parser.add_argument("--wine-prefix", default=None)
     parser.add_argument("-v", "--verbose", action="store_true")
     options = parser.parse_args()
     binary = os.path.realpath(options.binary)
@@ -734,7 +823,37 @@ def main():
         return 1
     options.system = options.system or program_system(binary)
     options.host = options.host or default_host(options.system)
+    # Under wine most of a run is spent waiting for wine's own start-up, so
+    # a few cases at once pay off even on a small machine.
+    windows = options.system == "windows"
+    options.jobs = max(1, options.jobs or (3 if windows else 1))
+    options.timeout = options.timeout or (60.0 if windows else 20.0)
+    try:
+        runner = make_runner(binary, options)
+    except Exception as problem:
+        print(f"run_scenarios: cannot run the {options.system} program: {problem}")
+        return 1
+    try:
+        return run_files(runner, options)
+    finally:
+        runner.close()
+
+
+def make_runner(binary, options):
+    if options.system == "posix":
+        return native_runner(binary, options.host)
+    import wine_host
+    prefix = options.wine_prefix or os.path.join(
+        os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+        "build", "wineprefix")
+    return wine_host.wine_runner(binary, options.host, prefix)
+
+
+def run_files(runner, options):
+    """Runs the cases of every file, up to --jobs at once; reports them in
+    the order of the files."""
     passed = failed = skipped = elsewhere = 0
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs)
     for path in options.files:
         try:
             cases = load_cases(path, options.system)
@@ -742,18 +861,20 @@ def main():
             print(f"ERROR {problem}")
             failed += 1
             continue
+        runs = []
         for item in cases:
             if options.filter not in item.name:
                 continue
             if item.host and item.host != options.system:
                 elsewhere += 1
-                continue
-            if item.skip:
+            elif item.skip:
                 skipped += 1
                 if options.verbose:
                     print(f"SKIP {item.title()}: {item.skip}")
-                continue
-            problems = run_case(item, binary, options)
+            else:
+                runs.append((item, pool.submit(run_case, item, runner, options)))
+        for item, result in runs:
+            problems = result.result()
             if problems:
                 failed += 1
                 print(f"FAIL {item.title()}")
@@ -762,7 +883,8 @@ def main():
                 passed += 1
                 if options.verbose:
                     print(f"ok   {item.title()}")
-        sys.stdout.flush()
+            sys.stdout.flush()
+    pool.shutdown()
     print(f"scenarios: {passed} passed, {failed} failed, {skipped} skipped, "
           f"{elsewhere} for the other host ({options.system})")
     return 1 if failed else 0

@@ -155,9 +155,9 @@ TEST_F(process_test, capture_reads_the_output_and_leaves_other_children_alone) {
   usleep(50000);  // the job has ended by now; the capture must not reap it
 
   text_vector argv{"/bin/sh", "-c", "printf 'a\\nb\\n'; exit 4"};
-  std::string output;
+  std::string output, failure;
   process_status status;
-  ASSERT_TRUE(process_capture(argv.get(), &output, &status));
+  ASSERT_TRUE(process_capture(argv.get(), &output, &status, &failure));
   EXPECT_EQ(output, "a\nb\n");
   EXPECT_EQ(status.exit_code, 4);
 
@@ -168,7 +168,7 @@ TEST_F(process_test, capture_reads_the_output_and_leaves_other_children_alone) {
   text_vector missing{"no-such-program-zz"};
   output.clear();
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(process_capture(missing.get(), &output, &status));
+  ASSERT_TRUE(process_capture(missing.get(), &output, &status, &failure));
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "no-such-program-zz: No such file or directory"),
             std::string::npos);

@@ -1,0 +1,161 @@
+// The few POSIX commands that scenario recipes use, for the Windows
+// program's test runs, where cmd.exe is the shell and has none of them.
+// One program does all; it acts as the name it is started under:
+//   touch FILE...       creates missing files, sets the time of all to now
+//   cat [FILE...]       copies the files (or standard input) to standard output
+//   cp FROM TO          copies one file
+//   rm [-f] [-r] NAME...  removes files (-r: directories with their contents)
+//   sleep SECONDS       waits (fractions allowed)
+//   true, false         exit with 0 or 1
+//   printenv [NAME...]  prints the values of the named variables (or all)
+//   any other name      prints the name, ':' and each argument in brackets,
+//                       so a test sees which program ran and how (copied as
+//                       sh.exe it is a stand-in shell)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string tool_name(const char *first_argument) {
+  std::string name = first_argument;
+  size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  for (char &c : name) c = char(tolower(static_cast<unsigned char>(c)));
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+    name.resize(name.size() - 4);
+  return name;
+}
+
+int fail(const std::string &tool, const std::string &what) {
+  fprintf(stderr, "%s: %s\n", tool.c_str(), what.c_str());
+  return 1;
+}
+
+bool copy_stream(FILE *from, FILE *to) {
+  char block[8192];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, from)) > 0)
+    if (fwrite(block, 1, got, to) != got) return false;
+  return !ferror(from);
+}
+
+int touch(int argc, char **argv) {
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
+    FILE *stream = fopen(argv[i], "ab");
+    if (!stream) {
+      status = fail("touch", std::string("cannot touch '") + argv[i] + "'");
+      continue;
+    }
+    fclose(stream);
+    std::error_code ignored;
+    fs::last_write_time(argv[i], fs::file_time_type::clock::now(), ignored);
+  }
+  return status;
+}
+
+int cat(int argc, char **argv) {
+  if (argc < 2) return copy_stream(stdin, stdout) ? 0 : 1;
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    FILE *stream = fopen(argv[i], "rb");
+    if (!stream) {
+      status =
+          fail("cat", std::string(argv[i]) + ": No such file or directory");
+      continue;
+    }
+    if (!copy_stream(stream, stdout)) status = 1;
+    fclose(stream);
+  }
+  return status;
+}
+
+int cp(int argc, char **argv) {
+  if (argc != 3) return fail("cp", "usage: cp FROM TO");
+  // The library's copy refuses to overwrite under wine; the system's does.
+  if (CopyFileA(argv[1], argv[2], FALSE)) return 0;
+  return fail("cp", std::string("cannot copy '") + argv[1] + "' (error " +
+                        std::to_string(GetLastError()) + ")");
+}
+
+int rm(int argc, char **argv) {
+  bool force = false, recursive = false;
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1]) {
+      force = force || strchr(argv[i], 'f');
+      recursive = recursive || strchr(argv[i], 'r') || strchr(argv[i], 'R');
+      continue;
+    }
+    std::error_code problem;
+    bool exists = fs::exists(fs::symlink_status(argv[i], problem));
+    if (!exists) {
+      if (!force)
+        status = fail("rm", std::string("cannot remove '") + argv[i] +
+                                "': No such file or directory");
+      continue;
+    }
+    if (recursive)
+      fs::remove_all(argv[i], problem);
+    else
+      fs::remove(argv[i], problem);
+    if (problem)
+      status = fail("rm", std::string("cannot remove '") + argv[i] + "'");
+  }
+  return status;
+}
+
+int printenv(int argc, char **argv) {
+  if (argc < 2) {
+    for (char **entry = _environ; *entry; ++entry) printf("%s\n", *entry);
+    return 0;
+  }
+  int status = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char *value = getenv(argv[i]);
+    if (value)
+      printf("%s\n", value);
+    else
+      status = 1;
+  }
+  return status;
+}
+
+int show_arguments(const std::string &name, int argc, char **argv) {
+  printf("%s:", name.c_str());
+  for (int i = 1; i < argc; ++i) printf(" [%s]", argv[i]);
+  printf("\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+  const std::string name = tool_name(argc > 0 ? argv[0] : "");
+  if (name == "touch") return touch(argc, argv);
+  if (name == "cat") return cat(argc, argv);
+  if (name == "cp") return cp(argc, argv);
+  if (name == "rm") return rm(argc, argv);
+  if (name == "printenv") return printenv(argc, argv);
+  if (name == "true") return 0;
+  if (name == "false") return 1;
+  if (name == "sleep") {
+    if (argc != 2) return fail("sleep", "usage: sleep SECONDS");
+    Sleep(DWORD(atof(argv[1]) * 1000));
+    return 0;
+  }
+  return show_arguments(name, argc, argv);
+}
