@@ -146,6 +146,18 @@ class wine_runner:
     # ------------------------------------------------------------- run
 
     def run(self, box, argv, cwd, env, stdin_bytes, stdout_path, timeout):
+        # The launcher removes its request once it has read it; when wine
+        # failed before that, the run is tried once more.
+        for attempt in (1, 2):
+            status, out, err, started = self.run_once(
+                box, argv, cwd, env, stdin_bytes, stdout_path, timeout)
+            if started or status is None:
+                break
+        if not started and status is not None:
+            err += f"(wine did not start the launcher: status {status})\n".encode()
+        return status, out, err
+
+    def run_once(self, box, argv, cwd, env, stdin_bytes, stdout_path, timeout):
         request = os.path.join(box.root, "request.txt")
         with open(request, "w", encoding="utf-8", errors="surrogateescape",
                   newline="\n") as stream:
@@ -175,7 +187,8 @@ class wine_runner:
             if status is None:
                 process.wait()
         out = b"" if stdout_path else read_bytes(out_path)
-        return status, strip_returns(out), strip_returns(read_bytes(err_path))
+        return (status, strip_returns(out), strip_returns(read_bytes(err_path)),
+                not os.path.exists(request))
 
 
 def kill_group(pid):

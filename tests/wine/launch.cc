@@ -6,7 +6,8 @@
 // per line.  The environment is exactly those entries, so nothing of the
 // Unix side reaches the program.  Standard input, output and error are
 // inherited.  The exit status is the program's, or 125 when it could not be
-// started.
+// started.  REQUEST is removed once read, which tells the runner that wine
+// did start the launcher (wine itself fails now and then on a busy machine).
 #include <windows.h>
 
 #include <algorithm>
@@ -82,6 +83,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "launch: usage: launch.exe REQUEST\n");
     return 125;
   }
+  DeleteFileA(argv[1]);
   std::wstring program = widen(lines[0]);
   std::wstring command_line = widen(lines[1]);
   std::wstring directory = widen(lines[2]);
