@@ -119,7 +119,8 @@ void output_sync_configure(const char *inherited_lock_name) {
     if (host_sync_lock_usable(lock)) sync_state.inherited_lock = lock;
   }
   output *program = &sync_state.program_output;
-  bool hold = holds_startup_messages(output_sync_mode());
+  bool hold =
+      holds_startup_messages(output_sync_mode()) && !program->cannot_hold;
   if (program->buffered && !hold) output_finish(program);
   program->buffered = hold;
   current_output = hold ? program : nullptr;
