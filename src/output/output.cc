@@ -53,6 +53,8 @@ int output_sync_mode() {
   return sync_state.suppressed ? output_sync_none : settings.output_sync_mode;
 }
 
+bool output_sync_active() { return output_sync_mode() != output_sync_none; }
+
 bool output_blocks_carry_directory() {
   return settings.print_directory && output_sync_mode() != output_sync_recurse;
 }

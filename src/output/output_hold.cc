@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "output/output.h"
 #include "output/output_internal.h"
@@ -123,7 +122,7 @@ intptr_t parse_sync_lock_name(const char *text) {
 }
 
 void output_sync_setup() {
-  if (sync_state.set_up || output_sync_mode() == output_sync_none) return;
+  if (sync_state.set_up || !output_sync_active()) return;
   sync_state.set_up = true;
   intptr_t lock = sync_state.inherited_lock;
   if (lock == -1) lock = host_sync_lock_create();
@@ -158,8 +157,7 @@ int output_sync_lock_descriptor() {
 }
 
 bool output_lock_take() {
-  if (sync_state.lock == -1 || output_sync_mode() == output_sync_none)
-    return false;
+  if (sync_state.lock == -1 || !output_sync_active()) return false;
   if (host_sync_lock_take(sync_state.lock)) return true;
   report_copy_failure("fcntl()");
   return false;
@@ -172,7 +170,7 @@ void output_lock_give(bool taken) {
 
 void output_open_files(output *out) {
   output_sync_setup();
-  if (output_sync_mode() == output_sync_none) {
+  if (!output_sync_active()) {
     out->buffered = false;
     return;
   }

@@ -19,6 +19,9 @@ struct output_sync_state {
 };
 extern output_sync_state sync_state;
 
+// True when output synchronisation is on (a mode other than none, and
+// not suppressed).
+bool output_sync_active();
 // Under -w, a block written out under modes line and target carries its
 // own "Entering" and "Leaving" lines.
 bool output_blocks_carry_directory();
