@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/archive.h"
 #include "driver/driver_state.h"
 #include "driver/makeflags.h"
 #include "driver/program_name.h"
@@ -185,6 +186,7 @@ int run_make(int argc, char **argv, char **environment) {
   directory_cache_setup();
   install_implicit_rule_search();
   install_search_paths();
+  install_archive_support();
   function_table_setup();
   exec_setup();
   job_control_setup();

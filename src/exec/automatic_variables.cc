@@ -13,24 +13,13 @@
 #include "update/update.h"
 #include "vars/variable.h"
 
-bool split_member_name(const char *name, std::string *archive,
-                       std::string *member) {
-  size_t length = strlen(name);
-  const char *open = length > 2 ? strchr(name + 1, '(') : nullptr;
-  if (!open || name[length - 1] != ')' || open + 1 >= name + length - 1)
-    return false;
-  archive->assign(name, static_cast<size_t>(open - name));
-  member->assign(open + 1, static_cast<size_t>(name + length - 2 - open));
-  return true;
-}
-
 namespace {
 
 // What a prerequisite contributes to $+ $^ $? $|: its member name when it
 // is an archive member, else its name.
 std::string contribution(const char *name) {
   std::string archive, member;
-  return split_member_name(name, &archive, &member) ? member : name;
+  return split_archive_member(name, &archive, &member) ? member : name;
 }
 
 void add_word(std::string *words, const std::string &word) {
@@ -88,7 +77,7 @@ void define_automatic(variable_set *set, const char *name,
 automatic_values compute_automatic_values(file *f) {
   automatic_values values;
   std::string archive, member;
-  bool is_member = split_member_name(f->name, &archive, &member);
+  bool is_member = split_archive_member(f->name, &archive, &member);
   values.at = is_member ? archive : f->name;
   values.percent = is_member ? member : "";
 

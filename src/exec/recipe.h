@@ -43,10 +43,6 @@ struct automatic_values {
   std::string bar;       // $|
 };
 
-// Splits «archive(member)» (the '(' after the first character, a final ')'
-// and something between) into its two names; false for any other name.
-bool split_member_name(const char *name, std::string *archive,
-                       std::string *member);
 // Computes the values for `f` (and stores the stem in f->stem when it had
 // none), without defining anything.
 automatic_values compute_automatic_values(file *f);

@@ -53,7 +53,7 @@ bool changed_regular_file(file *f) {
 void remove_target_file(file *f, const char *on_behalf_of) {
   if (f->precious || f->phony) return;
   std::string archive, member;
-  if (split_member_name(f->name, &archive, &member)) {
+  if (split_archive_member(f->name, &archive, &member)) {
     check_archive_member(f, on_behalf_of, archive, member);
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "driver/settings.h"
 #include "graph/rule_store.h"
+#include "support/host/host.h"
 #include "vars/variable.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct tool_variable {
 // "cc", so the built-in C++ rules find a compiler.
 const tool_variable tool_variables[] = {
     {"AR", "ar"},
-    {"ARFLAGS", "rv"},
+    {"ARFLAGS", nullptr},  // the host's archive_flags
     {"AS", "as"},
     {"CC", "cc"},
     {"CXX", "c++"},
@@ -91,7 +92,8 @@ static_assert(sizeof tool_variables / sizeof tool_variables[0] == 64);
 void define_tool_variables() {
   if (settings.no_builtin_variables) return;
   for (const tool_variable &v : tool_variables)
-    define_variable(v.name, v.value, origin_default, true);
+    define_variable(v.name, v.value ? v.value : host().archive_flags,
+                    origin_default, true);
 }
 
 void remove_tool_variables() {

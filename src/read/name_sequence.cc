@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "driver/settings.h"
+#include "output/messages.h"
 #include "read/line_text.h"
 #include "support/char_class.h"
 #include "support/host/host.h"
+#include "support/member_name.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "support/text.h"
@@ -86,10 +88,14 @@ bool has_wildcard(const std::string &name) {
   return name.find_first_of("?*[") != std::string::npos;
 }
 
-// archive(member): a '(' after the first character and a final ')'.
-bool is_archive_name(const std::string &name, size_t *open) {
-  *open = name.find('(', 1);
-  return *open != std::string::npos && name.back() == ')';
+// archive(member), split as everywhere else; the symbol form
+// «lib((entry))» is refused outright.
+bool is_archive_name(const std::string &name, std::string *archive,
+                     std::string *member) {
+  if (!split_archive_member(name.c_str(), archive, member)) return false;
+  if (is_symbol_member(*member))
+    fatal(nullptr, "attempt to use unsupported feature: '%s'", name.c_str());
+  return true;
 }
 
 std::vector<std::string> glob_pattern(const std::string &pattern,
@@ -105,15 +111,16 @@ std::vector<std::string> glob_pattern(const std::string &pattern,
   return matches;
 }
 
-void add_archive_names(sequence_builder &b, const std::string &name,
-                       size_t open) {
-  std::string archive = name.substr(0, open);
-  std::string member = name.substr(open + 1, name.size() - open - 2);
+void add_archive_names(sequence_builder &b, const std::string &archive,
+                       const std::string &member) {
   for (const std::string &match : glob_pattern(archive, b.flags)) {
     std::vector<std::string> members;
     if (sequence_hooks.archive_members)
       sequence_hooks.archive_members(match.c_str(), member.c_str(), &members);
-    if (members.empty()) members.push_back(match + "(" + member + ")");
+    // A name that names no member is kept as written, except where only
+    // existing names may come out ($(wildcard)).
+    if (members.empty() && !(b.flags & seq_exists))
+      members.push_back(match + "(" + member + ")");
     for (const std::string &each : members) b.add(each);
   }
 }
@@ -130,10 +137,10 @@ void add_expanded_name(sequence_builder &b, std::string name) {
       free(home);
     }
   }
-  size_t open;
-  if (!(b.flags & seq_no_archive) && is_archive_name(name, &open) &&
+  std::string archive, member;
+  if (!(b.flags & seq_no_archive) && is_archive_name(name, &archive, &member) &&
       (has_wildcard(name) || (b.flags & seq_exists))) {
-    add_archive_names(b, name, open);
+    add_archive_names(b, archive, member);
     return;
   }
   if (!has_wildcard(name) && !(b.flags & seq_exists)) {

@@ -30,7 +30,8 @@ enum glob_status { glob_matched, glob_no_match, glob_failed };
 // nothing and the name is kept as written (or dropped under seq_exists).
 struct name_sequence_hooks {
   glob_status (*glob)(const char *pattern, std::vector<std::string> *matches);
-  // Members of `archive` matching `pattern`, as names archive(member).
+  // Members of `archive` matching `pattern`, as names archive(member); a
+  // pattern without wildcards gives its own name when that member exists.
   void (*archive_members)(const char *archive, const char *pattern,
                           std::vector<std::string> *names);
 };

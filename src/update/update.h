@@ -10,17 +10,13 @@
 
 #include "graph/file.h"
 #include "output/messages.h"
+#include "support/member_name.h"
 
 // A debug trace line, shown when one of `bits` is in the debug level:
 // `depth` spaces, then the formatted text, on standard output, flushed.
 // Also used by the implicit rule search for its --debug=i lines.
 void update_debug(int bits, unsigned depth, const char *format, ...)
     ZUV_PRINTF(3, 4);
-// Splits "archive(member)" (both parts non-empty) into its two names;
-// false for any other name.  Either output may be null (the implicit rule
-// search only asks whether the name is an archive member).
-bool split_archive_member(const char *name, std::string *archive,
-                          std::string *member);
 
 // ---- Services of other subsystems -------------------------------------------
 

@@ -52,15 +52,3 @@ void restore_pretend_switches(const pretend_switches &saved) {
   settings.touch = saved.touch;
   settings.just_print = saved.just_print;
 }
-
-bool split_archive_member(const char *name, std::string *archive,
-                          std::string *member) {
-  size_t length = strlen(name);
-  const char *open = strchr(name, '(');
-  if (!open || open == name || name[length - 1] != ')' ||
-      open + 1 >= name + length - 1)
-    return false;
-  if (archive) archive->assign(name, static_cast<size_t>(open - name));
-  if (member) member->assign(open + 1, name + length - 1);
-  return true;
-}

@@ -176,6 +176,12 @@ unsigned update_single_target(file *f, unsigned depth) {
   f = follow_merged(f);
   w.target = f;
   w.noexist = w.this_time == timestamp_missing;
+  // A date kept in whole seconds (an archive member's) stands for any
+  // moment of its second: a prerequisite changed within that second, such
+  // as the object just put into the archive, is not newer than it.
+  if (f->low_resolution_time && w.this_time >= timestamp_first_existing &&
+      w.this_time < timestamp_newest - timestamp_ticks_per_second)
+    w.this_time += timestamp_ticks_per_second - 1;
   if (w.noexist)
     update_debug(debug_basic, depth + 1, "File '%s' does not exist.\n",
                  f->name);

@@ -9,7 +9,8 @@ const host_conventions &windows_conventions() {
                                                /*fold_path_name_case=*/true,
                                                /*strip_exe_suffix=*/true,
                                                /*one_second_times=*/true,
-                                               /*default_shell=*/"sh.exe"};
+                                               /*default_shell=*/"sh.exe",
+                                               /*archive_flags=*/"rv"};
   return conventions;
 }
 
@@ -21,6 +22,7 @@ const host_conventions &posix_conventions() {
                                                /*fold_path_name_case=*/false,
                                                /*strip_exe_suffix=*/false,
                                                /*one_second_times=*/false,
-                                               /*default_shell=*/"/bin/sh"};
+                                               /*default_shell=*/"/bin/sh",
+                                               /*archive_flags=*/"rvU"};
   return conventions;
 }

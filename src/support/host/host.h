@@ -17,6 +17,10 @@ struct host_conventions {
   bool strip_exe_suffix;      // program name loses ".exe"
   bool one_second_times;      // file times have whole-second resolution
   const char *default_shell;  // the shell recipes run through by default
+  // Built-in ARFLAGS.  Where the system's «ar» stores every member with
+  // date 0 unless told "U", the flags ask for real dates, or every member
+  // would look missing and a library would be rebuilt on every run.
+  const char *archive_flags;
 };
 
 // The conventions of the host this program was built for.
