@@ -388,7 +388,9 @@ def load_cases(path, host_kind):
 
 def substitute(text, values, regex=False):
     def replace(match):
-        value = values[match.group(1)]
+        value = values.get(match.group(1))
+        if value is None:
+            raise scenario_error(f"{match.group(0)} has no value for this host")
         return re.escape(value) if regex else value
     return PLACEHOLDER.sub(replace, text)
 
