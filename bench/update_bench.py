@@ -143,19 +143,31 @@ def measure(program, floor, n, runs):
         shutil.rmtree(directory)
 
 
+def wall_and_cpu(command, cwd):
+    """Wall time and CPU time (user + system, the recipes' included)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    wall = timed(command, cwd)[0]
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
+
+
 def measure_output_sync(program, n, runs):
-    """Best times of -j2 without -O and with -Otarget over n printing recipes
-    (their targets are never made, so every run runs all of them)."""
+    """Best wall and CPU times of -j2 without -O and with -Otarget over n
+    printing recipes (their targets are never made, so every run runs all
+    of them).  On a loaded machine the CPU figure is the steadier one."""
     directory = tempfile.mkdtemp(prefix='zuvbench-sync-')
     try:
         with open(os.path.join(directory, 'Makefile'), 'w') as m:
             m.write('all:' + ''.join(' p%d' % i for i in range(n)) + '\n')
             m.write('p%:\n\techo line $@\n')
-        plain = best_of(runs, lambda: timed([program, '-s', '-j2'],
-                                            directory)[0])
-        held = best_of(runs, lambda: timed([program, '-s', '-j2', '-Otarget'],
-                                           directory)[0])
-        return plain, held
+        figures = {}
+        for name, extra in (('plain', []), ('held', ['-Otarget'])):
+            command = [program, '-s', '-j2'] + extra
+            samples = [wall_and_cpu(command, directory) for _ in range(runs)]
+            figures[name] = (min(w for w, _ in samples),
+                             min(c for _, c in samples))
+        return figures['plain'], figures['held']
     finally:
         shutil.rmtree(directory)
 
@@ -211,9 +223,11 @@ def main():
         if args.sync_recipes > 0:
             plain, held = measure_output_sync(program, args.sync_recipes,
                                               args.runs)
-            print('output sync, %d printing recipes, -j2: without -O %.3fs, '
-                  '-Otarget %.3fs, %.2fx' %
-                  (args.sync_recipes, plain, held, held / plain))
+            print('output sync, %d printing recipes, -j2: without -O %.3fs '
+                  '(cpu %.3fs), -Otarget %.3fs (cpu %.3fs): %.2fx wall, '
+                  '%.2fx cpu' %
+                  (args.sync_recipes, plain[0], plain[1], held[0], held[1],
+                   held[0] / plain[0], held[1] / plain[1]))
 
 
 if __name__ == '__main__':

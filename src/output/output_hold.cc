@@ -75,9 +75,13 @@ void empty_file(int fd) {
   if (fd >= 0) host_hold_file_truncate(fd);
 }
 
-// A new hold file; a record that cannot get one stops holding before the
-// fatal message, which must reach the terminal.
+// A hold file: an emptied one that a finished record gave back (making
+// and removing a file for every job would cost more than the job's
+// output), or a new one.  A record that cannot get one stops holding
+// before the fatal message, which must reach the terminal.
 int new_hold_file(output *out) {
+  if (sync_state.spare_count > 0)
+    return sync_state.spare_files[--sync_state.spare_count];
   int fd = host_hold_file_create();
   if (fd >= 0) return fd;
   int reason = errno;
@@ -87,6 +91,16 @@ int new_hold_file(output *out) {
   out->cannot_hold = true;
   errno = reason;
   fatal_with_errno("tmpfile");
+}
+
+// A finished record's file is kept for the next one when it is empty.
+void give_back_hold_file(int fd) {
+  if (sync_state.spare_count < output_sync_state::spare_limit &&
+      !holds_text(fd)) {
+    sync_state.spare_files[sync_state.spare_count++] = fd;
+    return;
+  }
+  close(fd);
 }
 
 // The record's file cannot take more (a full disk): what it held is
@@ -142,6 +156,8 @@ void output_sync_setup() {
 void output_sync_reset() {
   current_output = nullptr;
   while (sync_state.live) output_finish(sync_state.live);
+  for (unsigned i = 0; i < sync_state.spare_count; ++i)
+    close(sync_state.spare_files[i]);
   if (sync_state.lock != -1 && sync_state.lock != sync_state.inherited_lock)
     host_sync_lock_close(sync_state.lock);
   sync_state = output_sync_state{};
@@ -217,8 +233,9 @@ void output_copy_out(output *out) {
 void output_finish(output *out) {
   if (!out) return;
   output_copy_out(out);
-  if (out->out_fd >= 0) close(out->out_fd);
-  if (out->err_fd >= 0 && out->err_fd != out->out_fd) close(out->err_fd);
+  if (out->out_fd >= 0) give_back_hold_file(out->out_fd);
+  if (out->err_fd >= 0 && out->err_fd != out->out_fd)
+    give_back_hold_file(out->err_fd);
   remove_live(out);
   bool cannot_hold = out->cannot_hold;
   output_init(out);

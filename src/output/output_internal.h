@@ -15,6 +15,9 @@ struct output_sync_state {
   bool same_stream = false;       // the real standard output and error are one
   bool warned_direct = false;     // "cannot hold output" was said
   output *live = nullptr;         // records that hold files
+  static constexpr unsigned spare_limit = 8;
+  int spare_files[spare_limit] = {};  // emptied hold files kept for reuse
+  unsigned spare_count = 0;
   output program_output = {-1, -1, false, false, nullptr};
 };
 extern output_sync_state sync_state;
