@@ -22,6 +22,7 @@
 #include "graph/implicit_search.h"
 #include "graph/rule_store.h"
 #include "graph/vpath.h"
+#include "load/load.h"
 #include "output/messages.h"
 #include "output/output.h"
 #include "read/read_makefiles.h"
@@ -187,6 +188,7 @@ int run_make(int argc, char **argv, char **environment) {
   install_implicit_rule_search();
   install_search_paths();
   install_archive_support();
+  install_load_support();
   function_table_setup();
   exec_setup();
   job_control_setup();

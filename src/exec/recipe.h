@@ -43,6 +43,15 @@ struct automatic_values {
   std::string bar;       // $|
 };
 
+// Services of later subsystems; a null hook means the service is not
+// linked in.
+struct recipe_run_hooks {
+  // Closes the loaded object `name` before the rule that rebuilds it runs.
+  // Without it nothing is ever loaded.
+  void (*unload_object)(const char *name);
+};
+extern recipe_run_hooks recipe_hooks;
+
 // Computes the values for `f` (and stores the stem in f->stem when it had
 // none), without defining anything.
 automatic_values compute_automatic_values(file *f);

@@ -6,6 +6,8 @@
 #include "graph/file.h"
 #include "update/update.h"
 
+recipe_run_hooks recipe_hooks;
+
 void run_file_recipe(file *f) {
   if (!f->recipe || recipe_is_empty(f->recipe->text ? f->recipe->text : "")) {
     file_set_command_state(f, state_running);
@@ -15,7 +17,9 @@ void run_file_recipe(file *f) {
   }
   ensure_file_scope(f);
   set_automatic_variables(f);
-  // A loaded object would be unloaded here before being remade; loading
-  // is not supported yet, so nothing is ever loaded.
+  // The rule may replace the object's file, which must not happen under a
+  // library that is still mapped.
+  if (f->loaded && recipe_hooks.unload_object)
+    recipe_hooks.unload_object(f->name);
   start_file_job(f);
 }
