@@ -11,10 +11,15 @@ measures:
   (c) the peak memory of the no-op run, per target;
   (d) output synchronisation: --sync-recipes recipes (2000 by default) that
       each print one line, run with -j2 and -Otarget, against the same run
-      without -O (holding output must cost next to nothing).
+      without -O (holding output must cost next to nothing);
+  (e) the cost of sharing job slots with sub-makes: a recursive build of S
+      sub-makes with M trivial recipes each at -j2 (every job beyond a
+      sub-make's first takes a token from the shared pool) against the same
+      S x M recipes in one makefile at -j2.
 
 Usage: bench/update_bench.py [--program build/release/zuvmake]
-                             [--sync-recipes M] [N ...]
+                             [--sync-recipes M] [--sub-makes 4]
+                             [--per-sub-make 500] [N ...]
 """
 import argparse
 import os
@@ -172,6 +177,47 @@ def measure_output_sync(program, n, runs):
         shutil.rmtree(directory)
 
 
+def generate_recursive(directory, sub_makes, per_sub_make):
+    """d1..dS, each a makefile of M "touch" recipes; "recursive.mk" runs
+    them as sub-makes, "flat.mk" holds all S x M recipes itself."""
+    flat = []
+    for d in range(1, sub_makes + 1):
+        sub = os.path.join(directory, 'd%d' % d)
+        os.makedirs(os.path.join(sub, 'out'))
+        names = ['out/t%d' % i for i in range(per_sub_make)]
+        with open(os.path.join(sub, 'Makefile'), 'w') as m:
+            m.write('all:' + ''.join(' ' + n for n in names) + '\n')
+            m.write('out/%:\n\ttouch $@\n')
+        flat += ['d%d/%s' % (d, n) for n in names]
+    subs = ['d%d' % d for d in range(1, sub_makes + 1)]
+    with open(os.path.join(directory, 'recursive.mk'), 'w') as m:
+        m.write('all: %s\n%s:\n\t$(MAKE) -C $@\n.PHONY: all %s\n' %
+                (' '.join(subs), ' '.join(subs), ' '.join(subs)))
+    with open(os.path.join(directory, 'flat.mk'), 'w') as m:
+        m.write('all:' + ''.join(' ' + n for n in flat) + '\n')
+        for d in subs:
+            m.write('%s/out/%%:\n\ttouch $@\n' % d)
+
+
+def measure_recursive(program, sub_makes, per_sub_make, runs):
+    directory = tempfile.mkdtemp(prefix='zuvbench-')
+    try:
+        generate_recursive(directory, sub_makes, per_sub_make)
+
+        def full(makefile):
+            def once():
+                for d in range(1, sub_makes + 1):
+                    out = os.path.join(directory, 'd%d' % d, 'out')
+                    shutil.rmtree(out)
+                    os.makedirs(out)
+                return timed([program, '-s', '-j2', '-f', makefile],
+                             directory)[0]
+            return best_of(runs, once)
+        return full('recursive.mk'), full('flat.mk')
+    finally:
+        shutil.rmtree(directory)
+
+
 def memory_of(command, cwd):
     out = subprocess.run([TOOLS['maxrss']] + command, cwd=cwd,
                          capture_output=True, text=True, check=True)
@@ -195,6 +241,8 @@ def main():
     parser.add_argument('--program', default='build/release/zuvmake')
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--sync-recipes', type=int, default=2000)
+    parser.add_argument('--sub-makes', type=int, default=4)
+    parser.add_argument('--per-sub-make', type=int, default=500)
     parser.add_argument('sizes', nargs='*', type=int, default=[1000, 10000])
     args = parser.parse_args()
     program = os.path.abspath(args.program)
@@ -228,6 +276,13 @@ def main():
                   '%.2fx cpu' %
                   (args.sync_recipes, plain[0], plain[1], held[0], held[1],
                    held[0] / plain[0], held[1] / plain[1]))
+    if args.sub_makes > 0:
+        recursive, flat = measure_recursive(program, args.sub_makes,
+                                            args.per_sub_make, args.runs)
+        print('%d sub-makes x %d recipes at -j2: %.3fs; the same %d in one '
+              'makefile: %.3fs; %.2fx' %
+              (args.sub_makes, args.per_sub_make, recursive,
+               args.sub_makes * args.per_sub_make, flat, recursive / flat))
 
 
 if __name__ == '__main__':

@@ -8,6 +8,7 @@
 #include "driver/settings.h"
 #include "driver/stdin_makefile.h"
 #include "exec/job.h"
+#include "exec/job_tokens.h"
 #include "graph/file.h"
 #include "output/output.h"
 #include "support/host/host.h"
@@ -24,6 +25,7 @@ void finish_and_exit(int status) {
     remove_intermediate_files(0);
     if (settings.print_data_base) dump_data_base();
     if (driver.verify_at_exit) verify_files();
+    job_tokens_finish(status);
     output_close();
     if (driver.directory_at_start_known)
       host_change_directory(driver.directory_at_start.c_str());

@@ -58,6 +58,7 @@ struct switch_settings {
   string_list output_sync_types;  // -O
   string_list debug_flags;        // --debug
   string_list jobserver_fds;      // --jobserver-fds
+  string_list jobserver_auth;     // --jobserver-auth
   string_list eval_strings;       // --eval
   string_list sync_mutex;         // --sync-mutex
 

@@ -88,6 +88,8 @@ const switch_record switch_table[] = {
      &basic_debugging, nullptr, "debug"},
     {code_jobserver_fds, sw_string, &settings.jobserver_fds, env_and_passed,
      nullptr, nullptr, "jobserver-fds"},
+    {code_jobserver_auth, sw_string, &settings.jobserver_auth, env_and_passed,
+     nullptr, nullptr, "jobserver-auth"},
     {code_trace, sw_flag, &settings.trace, env_and_passed, nullptr, nullptr,
      "trace"},
     {code_no_print_directory, sw_flag, &settings.no_print_directory,

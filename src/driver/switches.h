@@ -36,6 +36,7 @@ enum long_only_switch_codes : int32_t {
   code_warn_undefined_variables,
   code_eval,
   code_sync_mutex,
+  code_jobserver_auth,
 };
 
 // One switch.  `no_arg_value` and `default_value` point at a value of the

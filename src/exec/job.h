@@ -60,23 +60,6 @@ extern job_control_state jobs;
 // to the engine or freed.
 extern volatile sig_atomic_t interrupt_in_progress;
 
-// ---- Job tokens shared with sub-makes
-// -----------------------------------------
-
-// Installed by the job-token layer when a token pool is in use (the job-slot
-// count is then 0).  All null: slots are counted locally (-j N), or
-// unlimited with -j alone.
-struct job_token_hooks {
-  // True while the shared pool is in use.
-  bool (*in_use)();
-  // Waits for a token or a finished child: 1 a token was taken, 0 a child
-  // ended, -1 the wait failed (errno says why).
-  int (*wait_token_or_child)();
-  // Gives one token back; false on failure (errno says why).
-  bool (*release)();
-};
-extern job_token_hooks token_hooks;
-
 // ---- For the update engine
 // ---------------------------------------------------
 

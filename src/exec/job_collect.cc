@@ -10,6 +10,7 @@
 #include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
+#include "exec/job_tokens.h"
 #include "exec/process.h"
 #include "graph/file.h"
 #include "output/messages.h"
@@ -179,9 +180,8 @@ void release_child(child *c) {
   if (jobs.tokens_held == 0)
     fatal(nullptr, "INTERNAL: Freeing child %p (%s) but no tokens left!",
           static_cast<void *>(c), c->file->name);
-  if (settings.job_slots == 0 && token_hooks.in_use && token_hooks.in_use() &&
-      jobs.tokens_held > 1) {
-    if (!token_hooks.release()) {
+  if (job_tokens_active() && jobs.tokens_held > 1) {
+    if (!job_tokens_release()) {
       int reason = errno;
       fatal(nullptr, "release jobserver semaphore: (Error %ld: %s)",
             static_cast<long>(reason), process_error_text(reason));

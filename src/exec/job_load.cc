@@ -36,7 +36,7 @@ double estimated_load(double load, int64_t now) {
 }
 
 bool load_is_too_high() {
-  if (process_table_count() >= process_table_limit) return true;
+  if (process_table_count() >= process_table_limit()) return true;
   if (settings.max_load < 0) return false;
   double load = 0;
   errno = 0;

@@ -10,6 +10,7 @@
 #include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
+#include "exec/job_tokens.h"
 #include "exec/process.h"
 #include "graph/file.h"
 #include "output/messages.h"
@@ -19,46 +20,49 @@
 #include "vars/expand.h"
 
 job_control_state jobs;
-job_token_hooks token_hooks;
 volatile sig_atomic_t interrupt_in_progress = 0;
 
 namespace {
 
-bool token_pool_in_use() {
-  return settings.job_slots == 0 && token_hooks.in_use && token_hooks.in_use();
+// One wait for a token or a child.  An interrupt meanwhile is acted on only
+// once a token read is counted, so the interrupt path gives it back.
+int wait_for_token(child *c) {
+  hold_interrupts();
+  int got = job_tokens_wait();
+  int reason = errno;
+  if (got == 1) {
+    ++jobs.tokens_held;
+    exec_debug(debug_jobs, "Obtained token for child %p (%s).\n",
+               static_cast<void *>(c), c->file->name);
+  }
+  release_interrupts();
+  if (got < 0)
+    fatal(nullptr, "semaphore or child process wait: (Error %ld: %s)",
+          static_cast<long>(reason), process_error_text(reason));
+  return got;
 }
 
-// Waits until the child may take a job slot: with N local slots, until
-// fewer than N jobs run; with the shared pool, until this invocation's own
-// implicit slot is free or a token was obtained; unlimited: at once.
-void wait_for_job_slot(child *c) {
+// Takes a job slot for the child: with N local slots, once fewer than N
+// jobs run; with a token pool, this invocation's own implicit slot when it
+// is free, else a token; unlimited: at once.  Counted in jobs.tokens_held.
+void take_job_slot(child *c) {
   if (settings.job_slots > 0) {
     while (jobs.jobs_running >= settings.job_slots)
       collect_children(true, false);
-    return;
-  }
-  if (!token_pool_in_use()) return;
-  while (true) {
-    exec_debug(debug_jobs, "Need a job token; we %shave children\n",
-               jobs.jobs_running ? "" : "don't ");
-    if (jobs.tokens_held == 0) return;
-    collect_children(false, false);
-    start_deferred_jobs();
-    if (jobs.tokens_held == 0) return;
-    if (jobs.jobs_running == 0)
-      fatal(nullptr, "INTERNAL: no children as we go to sleep on read");
-    int got = token_hooks.wait_token_or_child();
-    if (got < 0) {
-      int reason = errno;
-      fatal(nullptr, "semaphore or child process wait: (Error %ld: %s)",
-            static_cast<long>(reason), process_error_text(reason));
-    }
-    if (got == 1) {
-      exec_debug(debug_jobs, "Obtained token for child %p (%s).\n",
-                 static_cast<void *>(c), c->file->name);
-      return;
+  } else if (job_tokens_active()) {
+    while (true) {
+      exec_debug(debug_jobs, "Need a job token; we %shave children\n",
+                 jobs.jobs_running ? "" : "don't ");
+      if (jobs.tokens_held == 0) break;
+      collect_children(false, false);
+      start_deferred_jobs();
+      if (jobs.tokens_held == 0) break;
+      if (jobs.jobs_running == 0)
+        fatal(nullptr, "INTERNAL: no children as we go to sleep on read");
+      if (wait_for_token(c) == 1) return;
     }
   }
+  ++jobs.tokens_held;
 }
 
 // The --trace line: why the target is remade.
@@ -103,8 +107,7 @@ void start_file_job(file *f) {
 
   child *c = new_child(f);
   current_output = &c->output;
-  wait_for_job_slot(c);
-  ++jobs.tokens_held;
+  take_job_slot(c);
   if (settings.trace) trace_reason(f);
   try_start_job(c);
 
@@ -124,7 +127,7 @@ void start_file_job(file *f) {
 bool try_start_job(child *c) {
   c->remote = 0;
   bool busy = jobs.jobs_running > 0 && load_is_too_high();
-  if (busy || process_table_count() >= process_table_limit) {
+  if (busy || process_table_count() >= process_table_limit()) {
     file_set_command_state(c->file, state_running);
     c->next = jobs.deferred_jobs;
     jobs.deferred_jobs = c;

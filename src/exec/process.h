@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
-// The most children tracked at once.  It is the limit of the Windows
-// wait-for-many call; every host keeps it so that job control defers jobs
-// alike everywhere.
-constexpr unsigned process_table_limit = 64;
+// The most children tracked at once: 64 on Windows, the limit of its wait
+// for many handles (job control defers further jobs); no limit (UINT_MAX)
+// on POSIX hosts, where children are waited for with waitpid.
+unsigned process_table_limit();
 
 // The exit status of a child whose program could not be started (POSIX
 // hosts; the message "<program>: NAME: <system text>" has been written to
@@ -69,7 +69,7 @@ void process_layer_setup();
 // code and process_error_text of it when it collects the record.
 //
 // Null when nothing was started: the table already holds
-// process_table_limit children (under the jobs debug bit "process_easy: All
+// process_table_limit() children (under the jobs debug bit "process_easy: All
 // process slots used up" is printed), or, on Windows, the standard handles
 // could not be duplicated for the child (reported on standard error).
 process *process_easy(char **argv, char **environment, int output_fd,

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/driver_state.h"
 #include "driver/settings.h"
@@ -36,17 +38,27 @@ namespace {
 // The running children, in start order, and how many of them are starts
 // that failed and wait to be collected.
 struct process_table {
-  process *slots[process_table_limit];
-  unsigned count = 0;
+  std::vector<process *> slots;
   unsigned failed_starts = 0;
 };
 
 process_table table;
 
+// The interrupt handler walks the table to pass the signal on: it must
+// never see the list half moved to a larger place.
+void make_room_for_one_more() {
+  if (table.slots.size() < table.slots.capacity()) return;
+  sigset_t interrupts, saved;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGTERM);
+  sigprocmask(SIG_BLOCK, &interrupts, &saved);
+  table.slots.reserve(table.slots.empty() ? 64 : 2 * table.slots.size());
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
 void table_remove(unsigned index) {
-  for (unsigned i = index + 1; i < table.count; ++i)
-    table.slots[i - 1] = table.slots[i];
-  --table.count;
+  table.slots.erase(table.slots.begin() + index);
 }
 
 const char *path_of(char **environment) {
@@ -151,7 +163,7 @@ void read_wait_status(process *p, int wait_status) {
 }
 
 process *take_failed_start() {
-  for (unsigned i = 0; i < table.count; ++i) {
+  for (unsigned i = 0; i < table.slots.size(); ++i) {
     process *p = table.slots[i];
     if (!p->start_failed) continue;
     p->start_failed = false;
@@ -165,7 +177,7 @@ process *take_failed_start() {
 // The table's record of `pid`, removed from the table; null for a child
 // this layer did not start.
 process *take_by_pid(pid_t pid) {
-  for (unsigned i = 0; i < table.count; ++i) {
+  for (unsigned i = 0; i < table.slots.size(); ++i) {
     if (table.slots[i]->pid != pid) continue;
     process *p = table.slots[i];
     table_remove(i);
@@ -187,10 +199,6 @@ void process_layer_setup() {
 
 process *process_easy(char **argv, char **environment, int output_fd,
                       int error_fd, bool recursive) {
-  if (table.count >= process_table_limit) {
-    exec_debug(debug_jobs, "process_easy: All process slots used up\n");
-    return nullptr;
-  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (output_fd >= 0 && output_fd != STDOUT_FILENO)
@@ -210,17 +218,22 @@ process *process_easy(char **argv, char **environment, int output_fd,
     p->status.exit_code = process_exit_not_started;
     ++table.failed_starts;
   }
-  table.slots[table.count++] = p;
+  make_room_for_one_more();
+  table.slots.push_back(p);
   return p;
 }
 
-unsigned process_table_count() { return table.count; }
+unsigned process_table_count() {
+  return static_cast<unsigned>(table.slots.size());
+}
+
+unsigned process_table_limit() { return UINT_MAX; }
 
 process *process_wait_next(bool block, process_wait_outcome *outcome) {
   process_wait_outcome ignored;
   if (!outcome) outcome = &ignored;
   *outcome = wait_nothing;
-  if (table.count == 0) return nullptr;
+  if (table.slots.empty()) return nullptr;
   if (table.failed_starts > 0) {
     *outcome = wait_child_ended;
     return take_failed_start();
@@ -339,8 +352,7 @@ bool process_terminate(process *p, int signal_number) {
 }
 
 void process_terminate_all(int signal_number) {
-  for (unsigned i = 0; i < table.count; ++i)
-    process_terminate(table.slots[i], signal_number);
+  for (process *p : table.slots) process_terminate(p, signal_number);
 }
 
 void process_no_inherit(int fd) {

@@ -36,8 +36,11 @@ constexpr DWORD control_c_exit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 constexpr int invalid_handle_error = 6;
 constexpr int console_interrupt_signal = 2;
 
+// WaitForMultipleObjects takes at most 64 handles.
+constexpr unsigned table_limit = MAXIMUM_WAIT_OBJECTS;
+
 struct process_table {
-  process *slots[process_table_limit];
+  process *slots[table_limit];
   unsigned count = 0;
   unsigned failed_starts = 0;
 };
@@ -267,7 +270,7 @@ void process_layer_setup() {}
 
 process *process_easy(char **argv, char **environment, int output_fd,
                       int error_fd, bool recursive) {
-  if (table.count >= process_table_limit) {
+  if (table.count >= table_limit) {
     exec_debug(debug_jobs, "process_easy: All process slots used up\n");
     return nullptr;
   }
@@ -304,6 +307,8 @@ process *process_easy(char **argv, char **environment, int output_fd,
 
 unsigned process_table_count() { return table.count; }
 
+unsigned process_table_limit() { return table_limit; }
+
 process *process_wait_next(bool block, process_wait_outcome *outcome) {
   process_wait_outcome ignored;
   if (!outcome) outcome = &ignored;
@@ -315,7 +320,7 @@ process *process_wait_next(bool block, process_wait_outcome *outcome) {
     collect_status(p);
     return p;
   }
-  HANDLE handles[process_table_limit];
+  HANDLE handles[table_limit];
   for (unsigned i = 0; i < table.count; ++i)
     handles[i] = table.slots[i]->handle;
   DWORD result =
@@ -337,10 +342,10 @@ const char *process_wait_call_name() { return "WaitForMultipleObjects"; }
 
 int process_wait_token_or_child(intptr_t token) {
   if (table.failed_starts > 0) return 0;
-  HANDLE handles[process_table_limit + 1];
+  HANDLE handles[table_limit + 1];
   handles[0] = reinterpret_cast<HANDLE>(token);
   DWORD count = 1;
-  for (unsigned i = 0; i < table.count && count <= process_table_limit; ++i)
+  for (unsigned i = 0; i < table.count && count <= table_limit; ++i)
     handles[count++] = table.slots[i]->handle;
   if (count > MAXIMUM_WAIT_OBJECTS) count = MAXIMUM_WAIT_OBJECTS;
   DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);

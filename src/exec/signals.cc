@@ -11,10 +11,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "driver/stdin_makefile.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
+#include "exec/job_tokens.h"
 #include "exec/process.h"
 #include "graph/file.h"
 
@@ -36,12 +38,10 @@ interrupt_hold_state hold;
   forward_interrupt_to_children(signal_number);
   // Children are not freed during an interrupt, so the list stays valid
   // after they are collected.
-  child *stopped[process_table_limit];
-  unsigned count = 0;
-  for (child *c = jobs.child_chain; c && count < process_table_limit;
-       c = c->next)
-    stopped[count++] = c;
-  for (unsigned i = 0; i < count; ++i) remove_child_targets(stopped[i]);
+  std::vector<child *> stopped;
+  for (child *c = jobs.child_chain; c; c = c->next) stopped.push_back(c);
+  size_t count = stopped.size();
+  for (size_t i = 0; i < count; ++i) remove_child_targets(stopped[i]);
   // The signal may have come between the system's wait and the process
   // table's update: a round that collects nothing means nothing is left.
   while (jobs.jobs_running > 0 && process_table_count() > 0) {
@@ -51,12 +51,15 @@ interrupt_hold_state hold;
   }
   // A recipe that outlived the signal for a while (a shell waits for its
   // command first) may have written its target again.
-  for (unsigned i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     stopped[i]->targets_removed = 0;
     remove_child_targets(stopped[i]);
   }
   remove_intermediate_files(signal_number);
   remove_stdin_makefile(false);
+  // Slots taken from the tree's pool go back even now, or the rest of the
+  // build would run with fewer.
+  job_tokens_finish(130);
   fflush(stdout);
   fflush(stderr);
   exit(130);

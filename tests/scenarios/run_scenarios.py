@@ -117,7 +117,8 @@ in makefiles, files or stdin): {tmp} the case directory (the run's working
 directory unless "cwd" says otherwise), {home} the home directory, {bin}
 the program's full path, {make} the program name as messages print it
 ("zuvmake"), {host} the host name given by --host, {path} the PATH the
-program gets.
+program gets, {helpers} the directory of the small helper programs beside
+this script (tests/scenarios/helpers; for POSIX cases).
 
 The Windows program (a file starting with "MZ") runs under wine: see
 wine_host.py.  There {tmp} and {home} are the Windows names with forward
@@ -156,7 +157,8 @@ LINE_SECTIONS = {"blocks", "args", "argv0", "env", "unset", "cwd", "status", "ex
 HEADER = re.compile(r"^--- (?:(posix|windows) )?([a-z][a-z0-9-]*~?)(:?)"
                     r"(?:[ \t]+(.*?))?[ \t]*$")
 HOST_KINDS = ("posix", "windows")
-PLACEHOLDER = re.compile(r"\{(tmp\\?|home\\?|bin|make|host|path)\}")
+PLACEHOLDER = re.compile(r"\{(tmp\\?|home\\?|bin|make|host|path|helpers)\}")
+HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers")
 
 
 class scenario_error(Exception):
@@ -477,7 +479,7 @@ class native_runner:
         return {"tmp": box.work, "tmp\\": box.work, "home": box.home,
                 "home\\": box.home, "bin": self.binary,
                 "make": program_name(self.binary), "host": self.host,
-                "path": DEFAULT_PATH}
+                "path": DEFAULT_PATH, "helpers": HELPERS}
 
     def default_argv0(self):
         return self.binary

@@ -1,5 +1,5 @@
 // The POSIX process layer with real children: how they end, programs that
-// cannot be started, the environment and PATH they get, the table limit,
+// cannot be started, the environment and PATH they get, no table limit,
 // capturing output, and waiting for a token or a child.
 #include "exec/process.h"
 
@@ -122,16 +122,14 @@ TEST_F(process_test, children_get_the_environment_and_are_found_on_its_path) {
   fclose(out);
 }
 
-TEST_F(process_test, the_table_holds_64_children) {
-  std::vector<process *> started;
+TEST_F(process_test, the_table_has_no_64_child_limit_here) {
+  // 64 is the Windows wait's limit; POSIX hosts wait with waitpid.
+  EXPECT_GT(process_table_limit(), 1000u);
+  const unsigned count = 70;
   text_vector argv{"/bin/sleep", "30"};
-  for (unsigned i = 0; i < process_table_limit; ++i) {
-    process *p = process_easy(argv.get(), nullptr, -1, -1, false);
-    ASSERT_NE(p, nullptr) << i;
-    started.push_back(p);
-  }
-  EXPECT_EQ(process_table_count(), 64u);
-  EXPECT_EQ(process_easy(argv.get(), nullptr, -1, -1, false), nullptr);
+  for (unsigned i = 0; i < count; ++i)
+    ASSERT_NE(process_easy(argv.get(), nullptr, -1, -1, false), nullptr) << i;
+  EXPECT_EQ(process_table_count(), count);
   process_wait_outcome outcome;
   EXPECT_EQ(process_wait_next(false, &outcome), nullptr);
   EXPECT_EQ(outcome, wait_nothing);
@@ -143,7 +141,7 @@ TEST_F(process_test, the_table_holds_64_children) {
     process_release(p);
     ++collected;
   }
-  EXPECT_EQ(collected, 64u);
+  EXPECT_EQ(collected, count);
   EXPECT_EQ(outcome, wait_nothing);
   EXPECT_EQ(process_table_count(), 0u);
 }
@@ -208,7 +206,7 @@ TEST_F(process_test,
   ASSERT_EQ(pipe(ends), 0);
   add_recursive_fd(ends[1]);
   EXPECT_TRUE(fcntl(ends[1], F_GETFD) & FD_CLOEXEC);
-  std::string script = "echo x >&" + std::to_string(ends[1]) + " 2>/dev/null";
+  std::string script = "exec 2>/dev/null; echo x >&" + std::to_string(ends[1]);
   text_vector argv{"/bin/sh", "-c", script};
   for (bool recursive : {false, true}) {
     process *p = process_easy(argv.get(), nullptr, -1, -1, recursive);
