@@ -93,6 +93,10 @@ Checks (a check that is absent is not made, except the status, 0 by default):
   --- blocks: REGEX              the lines of standard output that REGEX
                                  matches belong to the block its first group
                                  names; each block's lines stand together
+  --- jobs-at-once: PATH <= N    PATH holds the lines "start NAME" and "end
+                                 NAME" that jobs append as they begin and
+                                 end; the most jobs between their two lines
+                                 at one time is at most N ("== N": exactly)
 A sanitizer report on standard error always fails the case.
 
 Host markers: "--- host: posix" (or "windows") makes the whole case run only
@@ -150,7 +154,7 @@ SANITIZER_REPORT = re.compile(
 
 TEXT_SECTIONS = {"makefile", "file", "stdin", "stdout", "stdout~", "stderr",
                  "stderr~", "contents", "contents~"}
-LINE_SECTIONS = {"blocks", "args", "argv0", "env", "unset", "cwd", "status", "exists",
+LINE_SECTIONS = {"blocks", "jobs-at-once", "args", "argv0", "env", "unset", "cwd", "status", "exists",
                  "absent", "changed", "unchanged", "stdout-to", "timeout",
                  "skip", "then", "end", "touch", "symlink", "remove", "host",
                  "tool"}
@@ -207,6 +211,7 @@ class step:
         self.path_checks = []  # (keyword, [paths])
         self.contents = []     # (path, text, regex flag)
         self.blocks = None     # compiled REGEX of "blocks"
+        self.jobs_checks = []  # (PATH, "<=" or "==", N) of "jobs-at-once"
 
 
 class case:
@@ -366,6 +371,12 @@ def add_section(result, item):
             current.blocks = re.compile(item.argument)
         except re.error as problem:
             raise scenario_error(f"{where}: bad blocks pattern: {problem}")
+    elif key == "jobs-at-once":
+        match = re.fullmatch(r"(\S+)\s+(<=|==)\s+(\d+)", item.argument or "")
+        if not match:
+            raise scenario_error(f"{where}: expected 'PATH <= N' or 'PATH == N'")
+        current.jobs_checks.append(
+            (match.group(1), match.group(2), int(match.group(3))))
     elif key in ("exists", "absent", "changed", "unchanged"):
         current.path_checks.append((key, item.words()))
     elif key in ("contents", "contents~"):
@@ -685,6 +696,8 @@ def check_step(current, box, status, out, err, before, timeout, runner):
             problems += show_difference(label, text, actual, regex)
     if current.blocks:
         problems += check_blocks(current.blocks, out)
+    for name, relation, limit in current.jobs_checks:
+        problems += check_jobs_at_once(box.path(name), name, relation, limit)
     if SANITIZER_REPORT.search(err):
         problems.append("  sanitizer report on stderr")
     for keyword, names in current.path_checks:
@@ -724,6 +737,23 @@ def check_blocks(pattern, out):
             if last is not None:
                 finished.add(last)
             last = block
+    return []
+
+
+def check_jobs_at_once(path, name, relation, limit):
+    """The most jobs running at one time by the log's start and end lines."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as stream:
+            lines = stream.read().split("\n")
+    except OSError as problem:
+        return [f"  {name}: {problem.strerror}"]
+    running = most = 0
+    for line in lines:
+        word = line.strip().split(" ")[0]
+        running += 1 if word == "start" else -1 if word == "end" else 0
+        most = max(most, running)
+    if most > limit or (relation == "==" and most != limit):
+        return [f"  {name}: {most} jobs at once, expected {relation} {limit}"]
     return []
 
 
