@@ -101,6 +101,7 @@ fi
 build test "all" -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON -DZUV_BUILD_TESTS=ON
 native_ok=$?
 build release "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF
+release_ok=$?
 build win32 "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 build win64 "zuvmake zuv_wine_launch zuv_wine_tools" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
@@ -132,6 +133,17 @@ if [ "$native_ok" -eq 0 ]; then
     if [ "$ctest_status" -ne 0 ] || [ "$native_failed" -ne 0 ]; then
       failures+=("unit+scenarios $native_failed of $native_count")
     fi
+  fi
+fi
+
+# Memory limits cannot be applied to a sanitizer build (its shadow memory
+# alone exceeds them), so the scenarios that cap memory (skipped by ctest)
+# run on the release program.
+if [ "$release_ok" -eq 0 ]; then
+  say "memory-limit scenarios (release build)"
+  if ! "$root/tests/scenarios/run_scenarios.py" "$root/build/release/zuvmake" \
+      "$root/tests/scenarios/memory.scn" 2>&1 </dev/null | tee "$logs/memory.log"; then
+    failures+=("memory-limit scenarios")
   fi
 fi
 

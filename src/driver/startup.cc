@@ -50,6 +50,7 @@ startup_state start;
 
 void prepare_process(int argc, char **argv) {
   host_install_crash_handler();
+  install_allocation_failure_handler();
   fill_char_class_table();
   install_interrupt_handlers();
   output_setup();

@@ -56,8 +56,8 @@ struct job_control_state {
 };
 extern job_control_state jobs;
 
-// Set by the interrupt handler: children are no longer started, reported
-// to the engine or freed.
+// Set by the interrupt path: children are no longer started, reported to
+// the engine or freed.
 extern volatile sig_atomic_t interrupt_in_progress;
 
 // ---- For the update engine
@@ -87,13 +87,15 @@ void job_control_setup();
 // The exit routine calls it first, so no recipe outlives the program.
 void wait_for_running_jobs();
 // Installs interrupt_handler for SIGINT and SIGTERM unless they are being
-// ignored (POSIX signals, or the Windows console's control handler).
+// ignored (POSIX signals, or the Windows console's control handler), and the
+// interrupt path that acts on them.
 void install_interrupt_handlers();
-// The interrupt path: stops the running children, deletes their half-made
-// targets (unless precious), removes intermediate files and the copy of a
-// makefile read from standard input, and exits with status 130.  Returns
-// only when job control is in the middle of changing its list of children;
-// the path then runs as soon as that change is complete.
+// The handler: records the signal and passes it on to the running
+// children; nothing else, since it may interrupt any code.  At the next safe
+// point (support/interrupt.h) the interrupt path stops the running
+// children, deletes their half-made targets (unless precious), removes
+// intermediate files and the copy of a makefile read from standard input,
+// and exits with status 130.
 void interrupt_handler(int signal_number);
 
 // ---- Pieces with their own tests

@@ -15,6 +15,7 @@
 #include "graph/file.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/interrupt.h"
 #include "update/update.h"
 #include "vars/variable.h"
 
@@ -131,6 +132,7 @@ reaped_outcome handle_ended_child(child *c, const process_status &status) {
 }  // namespace
 
 void collect_children(bool block, bool error_flag) {
+  act_on_pending_interrupt();
   while (jobs.jobs_running > 0) {
     if (block && error_flag) {
       fflush(stdout);
@@ -146,10 +148,10 @@ void collect_children(bool block, bool error_flag) {
                    process_id(c->process), c->remote ? " (remote)" : "");
     remember_main_thread();
 
-    hold_interrupts();
     process *p = wait_for_process(block);
     if (!p) {
-      release_interrupts();
+      // A blocking wait ends early only for an interrupt.
+      act_on_pending_interrupt();
       return;
     }
     process_status status = process_get_status(p);
@@ -163,7 +165,7 @@ void collect_children(bool block, bool error_flag) {
     }
     process_release(p);
     reaped_outcome outcome = c ? handle_ended_child(c, status) : reaped_done;
-    release_interrupts();
+    act_on_pending_interrupt();
     if (!c || outcome == reaped_next_command) continue;  // wait again as asked
     if (outcome == reaped_fatal && !error_flag && !settings.keep_going &&
         !interrupt_in_progress)
@@ -190,8 +192,7 @@ void release_child(child *c) {
                static_cast<void *>(c), c->file->name);
   }
   --jobs.tokens_held;
-  // The interrupt handler may have stopped the main thread anywhere; the
-  // records stay as they are until the program ends.
+  // The interrupt path still walks its list of the children it stopped.
   if (interrupt_in_progress) return;
   for (unsigned i = 0; i < c->line_count; ++i) free(c->expanded_lines[i]);
   free(c->expanded_lines);
@@ -200,7 +201,5 @@ void release_child(child *c) {
 }
 
 void wait_for_running_jobs() {
-  // The program may be ending from a fatal error inside a hold.
-  drop_interrupt_holds();
   while (jobs.jobs_running > 0) collect_children(true, true);
 }

@@ -26,22 +26,12 @@ void report_child_failure(child *c, int exit_code, int signal_number,
 // seconds and nanoseconds since 1970.
 bool regular_file_time(const char *name, int64_t *seconds, long *nanoseconds);
 
-// Around a change of the list of children: an interrupt arriving meanwhile
-// is acted on by release_interrupts (nested holds: by the outermost).
-void hold_interrupts();
-void release_interrupts();
-// The program is ending from inside a hold (a fatal error): forget the
-// holds, acting on an interrupt that was held.
-void drop_interrupt_holds();
-
 // The host side of the interrupt path: remembers the main thread (Windows
-// suspends it before touching shared data); does nothing on POSIX.
+// debug lines show its handle); does nothing on POSIX.
 void remember_main_thread();
-// Host side of the interrupt handler before the common path runs: Windows
-// suspends the main thread when the handler runs on another thread.
-void host_interrupt_begin();
-// The interrupt is held for later: Windows lets the main thread go on.
-void host_interrupt_end();
-// Sends the signal on to every running child, so that a signal sent to
-// this program alone still stops the recipes.
+// Sends the signal on to every running child (POSIX: to the process group
+// of each), so that a signal sent to this program alone still stops the
+// recipes and everything they started.  Safe inside a signal handler.
 void forward_interrupt_to_children(int signal_number);
+// Installs the interrupt path as the clean-up of support/interrupt.h.
+void install_interrupt_path();

@@ -15,6 +15,7 @@
 #include "graph/file.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/interrupt.h"
 #include "support/memory.h"
 #include "update/update.h"
 #include "vars/expand.h"
@@ -133,9 +134,6 @@ bool try_start_job(child *c) {
     jobs.deferred_jobs = c;
     return false;
   }
-  // Between the start of its process and its place on the chain, an
-  // interrupt would not find the child.
-  hold_interrupts();
   if (start_next_line(c) == line_started) {
     c->next = jobs.child_chain;
     jobs.child_chain = c;
@@ -147,7 +145,6 @@ bool try_start_job(child *c) {
     finish_target(c->file);
     release_child(c);
   }
-  release_interrupts();
   return true;
 }
 
@@ -165,5 +162,6 @@ void start_deferred_jobs() {
 void job_control_setup() {
   jobs = job_control_state{};
   interrupt_in_progress = 0;
+  interrupts.reset();
   graph_hooks.set_automatic_variables = set_automatic_variables;
 }

@@ -83,17 +83,20 @@ unsigned process_table_count();
 enum process_wait_outcome {
   wait_child_ended,  // a record is returned
   wait_nothing,      // the table is empty, or nothing ended (not blocking)
+  wait_interrupted,  // a blocking wait woke for an interrupt
+                     // (support/interrupt.h) before any child ended
   wait_failed,       // the system's wait failed: errno (POSIX) or the
                      // system error (Windows) says why; report it with
                      // fatal_with_errno(process_wait_call_name())
 };
 
 // Waits for a child of the table to end, for ever when `block`, else not
-// at all.  A failed start pending in the table is returned first, without
-// waiting.  The returned record has been removed from the table and its
-// status read; the caller reads it and calls process_release.  Null unless
-// the outcome is wait_child_ended.  Children this layer did not start are
-// reaped and ignored.
+// at all; a blocking wait also ends when an interrupt waits to be acted on
+// (not once its clean-up has begun).  A failed start pending in the table is
+// returned first, without waiting.  The returned record has been removed from
+// the table and its status read; the caller reads it and calls process_release.
+// Null unless the outcome is wait_child_ended.  Children this layer did not
+// start are reaped and ignored.
 process *process_wait_next(bool block, process_wait_outcome *outcome);
 // The name of the system call a failed wait reports: "waitpid" on POSIX,
 // "WaitForMultipleObjects" on Windows.
@@ -131,6 +134,10 @@ void process_release(process *p);
 bool process_terminate(process *p, int signal_number);
 // process_terminate for every child in the table (on an interrupt).
 void process_terminate_all(int signal_number);
+// Passes an interrupt on to every running child, the one of a capture
+// ($(shell)) included; POSIX: to each child's process group, so the
+// commands a shell started stop too.  Safe inside a signal handler.
+void process_forward_signal(int signal_number);
 
 // ---- Descriptors and errors -----------------------------------------------
 

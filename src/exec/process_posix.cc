@@ -1,11 +1,22 @@
 // The process layer on POSIX hosts: posix_spawn with the argument vector as
 // it is, the program looked up on the child's PATH, waitpid for the status
 // (real signal numbers and the core-dump flag).
+//
+// Every child (jobs and captures alike) leads a process group of its own, so
+// that an interrupt passed on to it reaches whatever its shell started.  The
+// exception is a program run from a terminal it owns: there the terminal
+// sends Ctrl-C to the whole foreground group itself, and a child moved out
+// of that group would be stopped as soon as it read the terminal.
+//
+// Blocking waits sleep in sigsuspend with SIGCHLD and the interrupt signals
+// blocked everywhere else, so a signal that comes just before the wait
+// still wakes it.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +33,7 @@
 #include "exec/debug_print.h"
 #include "exec/process.h"
 #include "exec/recursive_fds.h"
+#include "support/interrupt.h"
 
 extern char **environ;
 
@@ -55,6 +67,77 @@ void make_room_for_one_more() {
   sigprocmask(SIG_BLOCK, &interrupts, &saved);
   table.slots.reserve(table.slots.empty() ? 64 : 2 * table.slots.size());
   sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// What the signal handler may read: for each running child the target of
+// kill() (the negated process group, or the pid), 0 for a free slot.  Kept
+// apart from the table, whose records come and go, so the handler never
+// follows a pointer to a record already freed.
+// Grown only with the interrupt signals blocked, so the handler never sees
+// it half moved.
+struct forward_list {
+  std::vector<sig_atomic_t> targets;
+};
+
+forward_list forwarding;
+
+// Set once: whether children get process groups of their own, and the
+// signal mask they start with (this program's mask at start-up).
+struct spawn_settings {
+  bool prepared = false;
+  bool own_groups = true;
+  sigset_t child_mask;
+};
+
+spawn_settings spawning;
+
+void child_signal_seen(int);
+
+void prepare_spawning() {
+  if (spawning.prepared) return;
+  spawning.prepared = true;
+  sigprocmask(SIG_SETMASK, nullptr, &spawning.child_mask);
+  spawning.own_groups =
+      !(isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp());
+  // A handler (not the default, which discards the signal) so that
+  // sigsuspend wakes when a child ends; restarting so that no other call
+  // fails for it.
+  struct sigaction action = {};
+  action.sa_handler = child_signal_seen;
+  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGCHLD, &action, nullptr);
+}
+
+sigset_t wake_signals();
+
+void forward_add(pid_t pid) {
+  const sig_atomic_t target = spawning.own_groups ? -pid : pid;
+  for (auto &slot : forwarding.targets)
+    if (slot == 0) {
+      slot = target;
+      return;
+    }
+  sigset_t wake = wake_signals(), saved;
+  sigprocmask(SIG_BLOCK, &wake, &saved);
+  forwarding.targets.push_back(target);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void forward_remove(pid_t pid) {
+  for (auto &target : forwarding.targets)
+    if (target == pid || target == -pid) target = 0;
+}
+
+// SIGCHLD and the interrupt signals, blocked around a check and the sleep
+// that follows it.
+sigset_t wake_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGCHLD);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
 }
 
 void table_remove(unsigned index) {
@@ -130,12 +213,30 @@ int spawn(char **argv, char **environment,
   std::string program;
   if (!argv || !argv[0]) return ENOENT;
   if (!find_program(argv[0], environment, &program)) return errno;
+  prepare_spawning();
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  short flags = POSIX_SPAWN_SETSIGMASK;
+  if (spawning.own_groups) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  posix_spawnattr_setflags(&attributes, flags);
+  posix_spawnattr_setsigmask(&attributes, &spawning.child_mask);
   int result;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    result = posix_spawn(pid, program.c_str(), actions, nullptr, argv,
+    result = posix_spawn(pid, program.c_str(), actions, &attributes, argv,
                          environment ? environment : environ);
     if (result != EAGAIN) break;
     usleep(20000);
+  }
+  posix_spawnattr_destroy(&attributes);
+  if (result == 0) {
+    forward_add(*pid);
+    // The handler may have passed an interrupt on before the child was
+    // listed.
+    int pending = interrupts.pending_signal;
+    if (pending) kill(spawning.own_groups ? -*pid : *pid, pending);
   }
   return result;
 }
@@ -186,6 +287,29 @@ process *take_by_pid(pid_t pid) {
   return nullptr;
 }
 
+// Reaps one ended child without waiting (with the wake signals blocked, so
+// the handler never signals a pid already reaped): its record, or null when
+// none ended.  Children this layer did not start are reaped and skipped.
+// *failed when the system's wait failed (errno says why).
+process *reap_one(bool *failed) {
+  while (true) {
+    int wait_status = 0;
+    pid_t pid = waitpid(-1, &wait_status, WNOHANG);
+    if (pid < 0 && errno == EINTR) continue;
+    if (pid < 0) {
+      *failed = true;
+      return nullptr;
+    }
+    if (pid == 0) return nullptr;
+    if (!WIFEXITED(wait_status) && !WIFSIGNALED(wait_status)) continue;
+    forward_remove(pid);
+    process *p = take_by_pid(pid);
+    if (!p) continue;
+    read_wait_status(p, wait_status);
+    return p;
+  }
+}
+
 }  // namespace
 
 const shell_conventions &host_shell_conventions() {
@@ -195,6 +319,8 @@ const shell_conventions &host_shell_conventions() {
 void process_layer_setup() {
   // An inherited "ignore" for SIGCHLD would make children vanish unwaited.
   signal(SIGCHLD, SIG_DFL);
+  spawning = spawn_settings{};
+  prepare_spawning();
 }
 
 process *process_easy(char **argv, char **environment, int output_fd,
@@ -238,22 +364,31 @@ process *process_wait_next(bool block, process_wait_outcome *outcome) {
     *outcome = wait_child_ended;
     return take_failed_start();
   }
+  prepare_spawning();
+  sigset_t wake = wake_signals(), saved;
+  sigprocmask(SIG_BLOCK, &wake, &saved);
+  // Asleep, only SIGCHLD is let through beyond what was let through before.
+  sigset_t sleeping = saved;
+  sigdelset(&sleeping, SIGCHLD);
+  process *p = nullptr;
   while (true) {
-    int wait_status = 0;
-    pid_t pid = waitpid(-1, &wait_status, block ? 0 : WNOHANG);
-    if (pid < 0 && errno == EINTR) continue;
-    if (pid < 0) {
-      *outcome = wait_failed;
-      return nullptr;
+    // The interrupt comes first, so its clean-up sees the children as they
+    // were when it arrived.
+    if (block && interrupt_waiting()) {
+      *outcome = wait_interrupted;
+      break;
     }
-    if (pid == 0) return nullptr;
-    if (!WIFEXITED(wait_status) && !WIFSIGNALED(wait_status)) continue;
-    process *p = take_by_pid(pid);
-    if (!p) continue;
-    read_wait_status(p, wait_status);
-    *outcome = wait_child_ended;
-    return p;
+    bool failed = false;
+    p = reap_one(&failed);
+    if (p) *outcome = wait_child_ended;
+    if (failed) *outcome = wait_failed;
+    if (p || failed || !block) break;
+    sigsuspend(&sleeping);
   }
+  int saved_errno = errno;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  errno = saved_errno;
+  return p;
 }
 
 const char *process_wait_call_name() { return "waitpid"; }
@@ -261,16 +396,23 @@ const char *process_wait_call_name() { return "waitpid"; }
 namespace {
 
 // While waiting for a token: a duplicate of the token descriptor that the
-// SIGCHLD handler closes, so that a read begun after a child ended fails at
-// once instead of sleeping until some other program gives a token back.
+// SIGCHLD and interrupt handlers close, so that a read begun after a child
+// ended (or an interrupt came) fails at once instead of sleeping until some
+// other program gives a token back.
 volatile sig_atomic_t token_duplicate = -1;
 
-void child_ended(int) {
+void wake_token_wait() {
   int fd = token_duplicate;
   if (fd >= 0) {
     token_duplicate = -1;
     close(fd);
   }
+}
+
+void child_signal_seen(int) {
+  int saved_errno = errno;
+  wake_token_wait();
+  errno = saved_errno;
 }
 
 bool some_child_has_ended() {
@@ -284,21 +426,16 @@ bool some_child_has_ended() {
 
 int process_wait_token_or_child(intptr_t token) {
   if (table.failed_starts > 0) return 0;
-  sigset_t child_signal, saved_mask;
-  sigemptyset(&child_signal);
-  sigaddset(&child_signal, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &child_signal, &saved_mask);
-  // No SA_RESTART: the read must stop when a child ends.
-  struct sigaction action = {}, saved_action;
-  action.sa_handler = child_ended;
-  action.sa_flags = SA_NOCLDSTOP;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGCHLD, &action, &saved_action);
+  prepare_spawning();
+  sigset_t wake = wake_signals(), saved_mask;
+  sigprocmask(SIG_BLOCK, &wake, &saved_mask);
   int result = -1;
   int duplicate = fcntl(static_cast<int>(token), F_DUPFD_CLOEXEC, 0);
   if (duplicate >= 0) {
     token_duplicate = duplicate;
-    if (some_child_has_ended()) {
+    // An interrupt counts as a child that ended: the caller goes back to
+    // collecting children, where the interrupt is acted on.
+    if (some_child_has_ended() || interrupt_waiting()) {
       result = 0;
     } else {
       sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
@@ -310,13 +447,12 @@ int process_wait_token_or_child(intptr_t token) {
         result = 0;
       else if (got == 0)
         errno = EPIPE;
-      sigprocmask(SIG_BLOCK, &child_signal, nullptr);
+      sigprocmask(SIG_BLOCK, &wake, nullptr);
     }
     if (token_duplicate >= 0) close(token_duplicate);
     token_duplicate = -1;
   }
   int saved_errno = errno;
-  sigaction(SIGCHLD, &saved_action, nullptr);
   sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   errno = saved_errno;
   return result;
@@ -348,11 +484,21 @@ void process_release(process *p) { delete p; }
 
 bool process_terminate(process *p, int signal_number) {
   if (!p || p->pid <= 0) return false;
-  return kill(p->pid, signal_number) == 0;
+  return kill(spawning.own_groups ? -p->pid : p->pid, signal_number) == 0;
 }
 
 void process_terminate_all(int signal_number) {
   for (process *p : table.slots) process_terminate(p, signal_number);
+}
+
+void process_forward_signal(int signal_number) {
+  int saved_errno = errno;
+  for (auto &target : forwarding.targets) {
+    pid_t to = target;
+    if (to != 0) kill(to, signal_number);
+  }
+  wake_token_wait();
+  errno = saved_errno;
 }
 
 void process_no_inherit(int fd) {
@@ -394,9 +540,21 @@ bool process_capture(char **argv, std::string *output, process_status *status,
     output->append(buffer, static_cast<size_t>(got));
   }
   close(ends[0]);
+  // The interrupt handler passes a signal on to this child too, so the
+  // reading above ends when it stops; its status is then read here.
+  // It is waited for without being reaped, and reaped with the wake
+  // signals blocked, so the handler never signals a pid already reaped.
+  siginfo_t ended;
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 &&
+         errno == EINTR) {
+  }
   int wait_status = 0;
+  sigset_t wake = wake_signals(), saved;
+  sigprocmask(SIG_BLOCK, &wake, &saved);
+  forward_remove(pid);
   while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
   process record{};
   read_wait_status(&record, wait_status);
   *status = record.status;

@@ -399,6 +399,11 @@ void process_terminate_all(int signal_number) {
     process_terminate(table.slots[i], signal_number);
 }
 
+// The console's thread calls this with the main thread suspended.
+void process_forward_signal(int signal_number) {
+  process_terminate_all(signal_number);
+}
+
 void process_no_inherit(int fd) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (handle != INVALID_HANDLE_VALUE)

@@ -1,8 +1,9 @@
 // Signals on POSIX hosts: the interrupt handler is installed with
 // sigaction, and a signal sent to this program alone is passed on to the
-// recipes' processes.
+// process groups of the recipes and captures.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -13,7 +14,9 @@
 namespace {
 
 extern "C" void on_interrupt(int signal_number) {
+  int saved_errno = errno;
   interrupt_handler(signal_number);
+  errno = saved_errno;
 }
 
 void install_one(int signal_number) {
@@ -23,8 +26,9 @@ void install_one(int signal_number) {
     return;  // ignored when we were started (a background job): keep it so
   struct sigaction action = {};
   action.sa_handler = on_interrupt;
-  // A second signal waits until the handler is done (it ends the program,
-  // or returns when the interrupt is held for a moment).
+  // The handler returns: the call it interrupted goes on, and the program
+  // acts on the signal at its next safe point.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGTERM);
@@ -34,20 +38,18 @@ void install_one(int signal_number) {
 }  // namespace
 
 void install_interrupt_handlers() {
+  install_interrupt_path();
   install_one(SIGINT);
   install_one(SIGTERM);
 }
 
 void remember_main_thread() {}
 
-void host_interrupt_begin() {}
-
-void host_interrupt_end() {}
-
 void forward_interrupt_to_children(int signal_number) {
-  // A terminal's interrupt reaches the children already; one sent to
-  // this program alone (kill) would otherwise leave them running.
-  process_terminate_all(signal_number);
+  // Children lead process groups of their own: without this, a signal
+  // from the terminal or one sent to this program alone (kill) would leave
+  // them running.
+  process_forward_signal(signal_number);
 }
 
 std::string signal_description(int signal_number) {

@@ -1,6 +1,8 @@
 // Interrupts on Windows: the console calls its control handler on a thread
-// of its own, so the handler first suspends the main thread and then runs
-// the common interrupt path, which never returns.
+// of its own.  The handler records the interrupt (the main thread acts on it
+// at its next safe point) and, for a termination request, ends the
+// children with the main thread suspended, since the process table is the
+// main thread's.
 #include <windows.h>
 
 #include <csignal>
@@ -23,8 +25,23 @@ struct main_thread_state {
 
 main_thread_state main_thread;
 
-// Runs on a thread of the console's; returns only when the interrupt is
-// held for a moment (the main thread then acts on it).
+void suspend_main_thread() {
+  if (!main_thread.handle || GetCurrentThreadId() == main_thread.id) return;
+  DWORD count = SuspendThread(main_thread.handle);
+  if (count == static_cast<DWORD>(-1)) return;
+  main_thread.suspended = true;
+  if (count != 0)
+    fprintf(stderr, "SuspendThread: suspend count = %ld\n",
+            static_cast<long>(count));
+}
+
+void resume_main_thread() {
+  if (!main_thread.suspended) return;
+  main_thread.suspended = false;
+  ResumeThread(main_thread.handle);
+}
+
+// Runs on a thread of the console's.
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -44,6 +61,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 }  // namespace
 
 void install_interrupt_handlers() {
+  install_interrupt_path();
   remember_main_thread();
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
@@ -65,27 +83,13 @@ void remember_main_thread() {
              static_cast<void *>(main_thread.handle));
 }
 
-void host_interrupt_begin() {
-  // A held interrupt is acted on by the main thread itself.
-  if (!main_thread.handle || GetCurrentThreadId() == main_thread.id) return;
-  DWORD count = SuspendThread(main_thread.handle);
-  if (count == static_cast<DWORD>(-1)) return;
-  main_thread.suspended = true;
-  if (count != 0)
-    fprintf(stderr, "SuspendThread: suspend count = %ld\n",
-            static_cast<long>(count));
-}
-
-void host_interrupt_end() {
-  if (!main_thread.suspended) return;
-  main_thread.suspended = false;
-  ResumeThread(main_thread.handle);
-}
-
 void forward_interrupt_to_children(int signal_number) {
   // Every process of the console receives Ctrl-C itself; only a
   // termination request has to be passed on.
-  if (signal_number == SIGTERM) process_terminate_all(SIGTERM);
+  if (signal_number != SIGTERM) return;
+  suspend_main_thread();
+  process_forward_signal(SIGTERM);
+  resume_main_thread();
 }
 
 std::string signal_description(int signal_number) {

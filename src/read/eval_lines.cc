@@ -15,6 +15,7 @@
 #include "read/read_makefiles.h"
 #include "read/reader_state.h"
 #include "support/char_class.h"
+#include "support/interrupt.h"
 #include "support/text.h"
 #include "vars/expand.h"
 #include "vars/stack_room.h"
@@ -118,7 +119,10 @@ void eval_lines(line_source *source, bool may_set_default_goal) {
   eval_state state;
   state.source = source;
   state.may_set_default_goal = may_set_default_goal;
-  while (next_logical_line(source) >= 0) eval_one_line(&state, source->line);
+  while (next_logical_line(source) >= 0) {
+    act_on_pending_interrupt();
+    eval_one_line(&state, source->line);
+  }
   if (reader.conditionals->depth != 0)
     fatal(&source->location, "missing 'endif'");
   record_pending_rule(&state);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "output/messages.h"
 
@@ -37,6 +38,10 @@ void *xrealloc(void *storage, size_t size) {
                       : std::realloc(storage, at_least_one(size));
   if (resized == nullptr) out_of_memory();
   return resized;
+}
+
+void install_allocation_failure_handler() {
+  std::set_new_handler(out_of_memory);
 }
 
 char *xstrdup(const char *text) {

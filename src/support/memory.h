@@ -8,3 +8,8 @@ void *xcalloc(size_t size);
 void *xrealloc(void *storage, size_t size);
 char *xstrdup(const char *text);
 char *xstrndup(const char *text, size_t length);
+
+// Makes a failed `new` (standard containers and strings included) end the
+// program the same way, instead of throwing std::bad_alloc into code that
+// does not expect it.
+void install_allocation_failure_handler();

@@ -2,6 +2,7 @@
 // job control start waiting jobs and collect finished children between
 // passes.
 #include "exec/job.h"
+#include "support/interrupt.h"
 #include "update/update_internal.h"
 
 namespace {
@@ -80,6 +81,7 @@ void report_finished_goal(const prereq_link *g) {
 void goal_pass(goal_walk &walk, prereq_link **goals) {
   prereq_link **link = goals;
   while (*link) {
+    act_on_pending_interrupt();
     prereq_link *g = *link;
     bool stop = false;
     if (!update_one_goal(walk, g, &stop)) {

@@ -9,6 +9,7 @@
 #include "driver/settings.h"
 #include "output/messages.h"
 #include "read/line_text.h"
+#include "support/interrupt.h"
 #include "support/memory.h"
 #include "vars/function.h"
 #include "vars/hooks.h"
@@ -135,6 +136,7 @@ static char *expand_reference(char *o, const char **cursor) {
 char *expand_into(char *o, const char *text, long length) {
   // Every nesting of references, calls and values passes through here.
   check_stack_room_for_expansion(*expansion_location);
+  act_on_pending_interrupt();
   if (!o) o = buffer_start();
   const size_t offset = static_cast<size_t>(o - expansion_buffer);
   if (length == 0) {

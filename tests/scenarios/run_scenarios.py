@@ -73,6 +73,10 @@ The run:
   --- stdin [noeol]    text on standard input (default: empty, /dev/null)
   --- stdout-to: PATH  standard output goes to this file (e.g. /dev/full)
   --- timeout: SECS    time limit; a run past it is killed and fails
+  --- limit: data=N    resource limits of the run (here the data segment,
+                       in bytes); only the native program without
+                       sanitizers can run under them, elsewhere the case
+                       is skipped
 
 The environment holds only PATH (/usr/local/bin:/usr/bin:/bin), HOME (an
 empty directory of the case), TMPDIR (another one), the sanitizer settings
@@ -137,6 +141,7 @@ import concurrent.futures
 import difflib
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -157,7 +162,7 @@ TEXT_SECTIONS = {"makefile", "file", "stdin", "stdout", "stdout~", "stderr",
 LINE_SECTIONS = {"blocks", "jobs-at-once", "args", "argv0", "env", "unset", "cwd", "status", "exists",
                  "absent", "changed", "unchanged", "stdout-to", "timeout",
                  "skip", "then", "end", "touch", "symlink", "remove", "host",
-                 "tool"}
+                 "tool", "limit"}
 HEADER = re.compile(r"^--- (?:(posix|windows) )?([a-z][a-z0-9-]*~?)(:?)"
                     r"(?:[ \t]+(.*?))?[ \t]*$")
 HOST_KINDS = ("posix", "windows")
@@ -206,6 +211,7 @@ class step:
         self.stdin = None
         self.stdout_to = None
         self.timeout = None
+        self.limits = {}       # resource.RLIMIT_* -> bytes
         self.status = "0"
         self.outputs = {}      # "stdout"/"stderr" -> (text, regex flag)
         self.path_checks = []  # (keyword, [paths])
@@ -360,6 +366,12 @@ def add_section(result, item):
         current.stdout_to = item.argument
     elif key == "timeout":
         current.timeout = float(item.argument)
+    elif key == "limit":
+        for word in item.words():
+            name, equals, value = word.partition("=")
+            if name != "data" or not value.isdigit():
+                raise scenario_error(f"{where}: limit '{word}' is not data=BYTES")
+            current.limits[resource.RLIMIT_DATA] = int(value)
     elif key == "status":
         if not re.fullmatch(r"\d+|any|nonzero", item.argument):
             raise scenario_error(f"{where}: bad status '{item.argument}'")
@@ -505,13 +517,25 @@ class native_runner:
     def install_tool(self, path):
         raise scenario_error("'tool' is for the Windows program only")
 
-    def run(self, box, argv, cwd, env, stdin_bytes, stdout_path, timeout):
+    def can_limit(self):
+        """Resource limits need a build without AddressSanitizer, whose
+        shadow memory no data limit leaves room for."""
+        with open(self.binary, "rb") as program:
+            return b"__asan_init" not in program.read()
+
+    def run(self, box, argv, cwd, env, stdin_bytes, stdout_path, timeout,
+            limits=None):
         stdout_file = open(stdout_path, "wb") if stdout_path else None
+
+        def apply_limits():
+            for kind, value in limits.items():
+                resource.setrlimit(kind, (value, value))
+
         process = subprocess.Popen(
             argv, executable=self.binary, cwd=cwd, env=env,
             stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
             stdout=stdout_file or subprocess.PIPE, stderr=subprocess.PIPE,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=apply_limits if limits else None)
         try:
             out, err = process.communicate(stdin_bytes, timeout=timeout)
             status = process.returncode
@@ -643,18 +667,33 @@ def run_program(current, args, box, runner, default_timeout):
     stdin_bytes = None
     if current.stdin is not None:
         stdin_bytes = current.stdin.encode("utf-8", "surrogateescape")
+    # Only the native runner takes limits; cases with limits run nowhere else.
+    extra = {"limits": current.limits} if current.limits else {}
     status, out, err = runner.run(box, argv, cwd, environment(current, box, runner),
                                   stdin_bytes, stdout_path,
-                                  current.timeout or default_timeout)
+                                  current.timeout or default_timeout, **extra)
     decode = lambda data: data.decode("utf-8", "surrogateescape")
     return status, decode(out), decode(err)
 
 
 def kill_group(pid):
+    """Kills what is left of the run: its process group, and the process
+    groups of its own that the program gives its recipes (the same
+    session)."""
     try:
         os.killpg(pid, signal.SIGKILL)
     except (ProcessLookupError, PermissionError):
         pass
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            if int(fields[3]) == pid:
+                os.kill(int(entry), signal.SIGKILL)
+        except (OSError, IndexError, ValueError):
+            pass
 
 
 def modification_time(path):
@@ -899,6 +938,9 @@ def run_files(runner, options):
         for item in cases:
             if options.filter not in item.name:
                 continue
+            if not item.skip and any(one.limits for one in item.steps) and \
+                    not getattr(runner, "can_limit", lambda: False)():
+                item.skip = "resource limits need the native build without sanitizers"
             if item.host and item.host != options.system:
                 elsewhere += 1
             elif item.skip:
