@@ -96,17 +96,33 @@ std::string switch_text(const std::vector<makeflags_item> &items) {
     text += static_cast<char>(items[i].sw->code);
   for (; i < items.size(); ++i) {
     const switch_record &sw = *items[i].sw;
-    bool long_only = sw.code > 127;
+    // An empty text of a list («--debug=») is written in the long form
+    // with its '=', since without it the switch would mean its no-argument
+    // value; without a long name it cannot be written and adds nothing.
+    const bool empty_text = (sw.type == sw_string || sw.type == sw_filename) &&
+                            items[i].argument.empty();
+    if (empty_text && !sw.long_name) continue;
+    bool long_only = sw.code > 127 || empty_text;
     text += " -";
     if (long_only)
       text += std::string("-") + sw.long_name;
     else
       text += static_cast<char>(sw.code);
-    if (items[i].argument.empty()) continue;
+    if (items[i].argument.empty() && !empty_text) continue;
     if (long_only) text += '=';
     append_makeflags_escaped(text, items[i].argument.c_str());
   }
   return text.size() == 1 ? std::string() : text;
+}
+
+std::string dollars_doubled(const std::string &text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
 }
 
 }  // namespace
@@ -129,6 +145,13 @@ variable *build_makeflags(bool all, bool for_makefiles) {
   define_variable("MFLAGS", text.c_str() + (no_letters ? 2 : 0),
                   origin_environment, true);
 
+  // MAKEFLAGS is expanded twice before a sub-make decodes it: here, when it
+  // is exported, and in the sub-make, which imports it as a recursive
+  // variable.  So a '$' of a switch argument, already doubled for one
+  // expansion, is doubled again, or «-I 'a$b'» would reach the sub-make as
+  // «-Ia».  (The variables and --eval texts referred to below are simple
+  // variables, expanded once.)
+  text = dollars_doubled(text);
   if (settings.eval_strings.count) text += " $(-*-eval-flags-*-)";
   if (all && !plain_arguments.command_line_variables.empty()) {
     text += " -- ";

@@ -49,14 +49,18 @@ bool is_drive_colon(const char *text, const char *colon, char extra_before) {
          (extra_before && before == extra_before);
 }
 
-// Keeps a std::string in step with in-place edits of its text.
-void resync(std::string &text) { text.resize(strlen(text.c_str())); }
+// Keeps a std::string in step with in-place edits of its text from `from`
+// on (the text before it is untouched, so it is not measured again: a line
+// of many words would otherwise cost time in the square of its length).
+void resync(std::string &text, size_t from) {
+  text.resize(from + strlen(text.c_str() + from));
+}
 
 // The separating colon in text[from..], with escapes removed; npos if none.
 size_t find_separator_colon(std::string &text, size_t from) {
   for (;;) {
     char *colon = find_unquoted(text.data() + from, cc_colon);
-    resync(text);
+    resync(text, from);
     if (!colon) return std::string::npos;
     size_t at = static_cast<size_t>(colon - text.data());
     if (!is_drive_colon(text.c_str(), colon, '\0')) return at;
@@ -80,7 +84,7 @@ bool expand_to_colon(char *line, rule_line_parts *parts,
     expanded += expand(std::string(start, length).c_str());
     if (!parts->has_inline_recipe) {
       char *semicolon = find_unquoted(expanded.data() + base, cc_semicolon);
-      resync(expanded);
+      resync(expanded, base);
       if (semicolon) {
         size_t at = static_cast<size_t>(semicolon - expanded.data());
         parts->has_inline_recipe = true;
@@ -200,7 +204,7 @@ void finish_rule_line(eval_state *state, name_item *targets,
   std::string rest = parts->rest + expand(unexpanded.c_str());
   if (!parts->has_inline_recipe) {
     char *semicolon = find_unquoted(rest.data(), cc_semicolon);
-    resync(rest);
+    resync(rest, 0);
     if (semicolon) {
       size_t at = static_cast<size_t>(semicolon - rest.data());
       parts->has_inline_recipe = true;

@@ -32,12 +32,16 @@ uint32_t fill_limit_for(uint32_t slot_count) {
 void rebuild(hash_table *table) {
   void **old_slots = table->slots;
   uint32_t old_count = table->slot_count;
-  if (static_cast<uint32_t>(table->item_count) >= table->fill_limit) {
-    table->slot_count *= 2;
-    table->fill_limit = fill_limit_for(table->slot_count);
-  }
+  uint32_t new_count = old_count;
+  if (static_cast<uint32_t>(table->item_count) >= table->fill_limit)
+    new_count *= 2;
+  // Allocated before the table changes: running out of memory here ends
+  // the program, whose clean-up still walks this table.
+  void **new_slots = allocate_slots(new_count);
   count_one(table->rebuilds);
-  table->slots = allocate_slots(table->slot_count);
+  table->slot_count = new_count;
+  table->fill_limit = fill_limit_for(new_count);
+  table->slots = new_slots;
   for (uint32_t i = 0; i < old_count; ++i) {
     void *item = old_slots[i];
     if (item != nullptr && item != hash_deleted_marker)

@@ -2,6 +2,7 @@
 // here, so no caller anywhere has to test for a failed allocation.
 #include "support/memory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,7 +11,27 @@
 
 namespace {
 
+struct memory_state {
+  // Set aside at start-up and given back when memory runs out, so that the
+  // message and the orderly exit (which allocate a little) have room.
+  void *reserve = nullptr;
+  bool exhausted = false;
+};
+
+memory_state memory;
+
+constexpr size_t reserve_size = size_t{1} << 20;
+
 [[noreturn]] void out_of_memory() {
+  if (memory.exhausted) {
+    // Even the clean-up ran out: a plain message, and stop at once rather
+    // than report the failure of the report for ever.
+    std::fputs("*** virtual memory exhausted.  Stop.\n", stderr);
+    std::_Exit(2);
+  }
+  memory.exhausted = true;
+  std::free(memory.reserve);
+  memory.reserve = nullptr;
   fatal(nullptr, "virtual memory exhausted");
 }
 
@@ -41,6 +62,7 @@ void *xrealloc(void *storage, size_t size) {
 }
 
 void install_allocation_failure_handler() {
+  if (!memory.reserve) memory.reserve = std::malloc(reserve_size);
   std::set_new_handler(out_of_memory);
 }
 

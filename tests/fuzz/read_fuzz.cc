@@ -20,12 +20,13 @@
 //
 // Build and run (corpus paths must be absolute, because of the scratch
 // directory; leaks are not looked for, records live for the whole run):
-//   CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZUV_FUZZ=ON \
+//   CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZUV_FUZZ=ON
 //       -DZUV_BUILD_TESTS=OFF && ninja -C build/fuzz read_fuzz
 //   tests/fuzz/mutate_run.sh --seeds /tmp/seeds
-//   ASAN_OPTIONS=detect_leaks=0 build/fuzz/tests/fuzz/read_fuzz -fork=1 \
-//       -ignore_ooms=1 -close_fd_mask=3 -max_len=4096 -timeout=15 \
-//       /tmp/corpus /tmp/seeds
+//   ASAN_OPTIONS=detect_leaks=0 build/fuzz/tests/fuzz/read_fuzz -fork=1
+//       -ignore_ooms=1 -close_fd_mask=3 -max_len=4096 -timeout=15
+//       /tmp/corpus /tmp/seeds tests/fuzz/corpus/read
+// (each command on one line).
 // A stop leaves what the stopped expansion held allocated, so one process
 // grows by tens of kilobytes per input; -fork=1 runs the inputs in worker
 // processes that are replaced from time to time.  Inputs much longer than

@@ -75,11 +75,12 @@ TEST_F(Makeflags, ComposesSwitchTexts) {
        false,
        "-Bkw -Iinc --trace",
        "Bkw -Iinc --trace"},
+      // MAKEFLAGS is expanded on export and again by the sub-make.
       {{"-I", "a b", "-I", "x$y\\z\tw"},
        true,
        false,
        "-Ia\\ b -Ix$$y\\\\z\\\tw",
-       " -Ia\\ b -Ix$$y\\\\z\\\tw"},
+       " -Ia\\ b -Ix$$$$y\\\\z\\\tw"},
       {{"--debug=b"}, true, false, "--debug=b", " --debug=b"},
       {{"--debug"}, true, false, "--debug=basic", " --debug=basic"},
       {{"-d", "--debug=j"}, false, false, "-d", "d"},

@@ -1,0 +1,68 @@
+#!/bin/sh
+# Times two reading shapes that must cost time in proportion to their size:
+#   names   one rule line naming N targets
+#   nested  a recipe line of N nested references: «$(», «$(strip » and «${»
+#           in turn (deep nesting ends in the located "nested too deeply"
+#           stop; the time to reach it is what is measured)
+# For each N the better of two runs is shown with the time per 100 000; with
+# linear behaviour that figure stays about the same as N grows.
+#
+# Usage: bench/shapes_bench.sh [PROGRAM] [SIZES...]
+#   PROGRAM  the zuvmake binary (default: build/release/zuvmake)
+#   SIZES    default: 100000 200000 500000 1000000
+set -eu
+
+program=${1:-build/release/zuvmake}
+[ $# -gt 0 ] && shift
+sizes=${*:-100000 200000 500000 1000000}
+case $program in /*) ;; *) program=$(pwd)/$program ;; esac
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+generate() {
+  shape=$1 n=$2
+  case $shape in
+    names)
+      awk -v n="$n" 'BEGIN {
+        for (i = 1; i <= n; i++) printf "t%d ", i
+        print ": ; @:"
+      }' ;;
+    nested)
+      awk -v n="$n" 'BEGIN {
+        printf "all:\n\t@echo "
+        for (i = 0; i < n; i++) {
+          k = i % 3
+          printf "%s", (k == 0 ? "$(" : (k == 1 ? "$(strip " : "${"))
+        }
+        printf "x"
+        for (i = n - 1; i >= 0; i--) printf "%s", (i % 3 == 2 ? "}" : ")")
+        print ""
+      }' ;;
+  esac
+}
+
+seconds() {
+  best=
+  for run in 1 2; do
+    start=$(date +%s.%N)
+    "$program" -s -f "$1" >/dev/null 2>&1 || true
+    end=$(date +%s.%N)
+    took=$(echo "$end - $start" | bc)
+    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then
+      best=$took
+    fi
+  done
+  echo "$best"
+}
+
+printf '%-8s %10s %10s %16s\n' shape N seconds 'per 100000'
+for shape in names nested; do
+  for n in $sizes; do
+    generate "$shape" "$n" >"$work/$shape.mk"
+    s=$(seconds "$work/$shape.mk")
+    printf '%-8s %10d %10.3f %16.3f\n' "$shape" "$n" "$s" \
+      "$(echo "$s * 100000 / $n" | bc -l)"
+  done
+done

@@ -1,0 +1,113 @@
+// libFuzzer target for the expansion engine and the function library: each
+// input is one makefile text, evaluated (assignments, conditionals and rule
+// lines are read; no recipe runs), after which every variable it defined is
+// expanded, so recursive values and the functions in them run too.  With
+// the first byte's bit 0 set the text is instead expanded as one value.
+//
+// The first byte chooses how the rest is used:
+//   bit 0  expand the text as a value instead of evaluating it
+//   bit 1  --warn-undefined-variables
+// $(shell) and $(file) do nothing here; inputs naming device or process
+// files are skipped; everything runs in a scratch directory.
+//
+// Build and run: see read_fuzz.cc (the target is expand_fuzz, its seeds
+// are in corpus/expand).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "../support/fresh_reader.h"
+#include "driver/driver_state.h"
+#include "driver/settings.h"
+#include "fuzz_support.h"
+#include "read/read_makefiles.h"
+#include "support/char_class.h"
+#include "support/strcache.h"
+#include "vars/call_limits.h"
+#include "vars/expand.h"
+#include "vars/function.h"
+#include "vars/variable.h"
+
+namespace {
+
+char *do_nothing(const char *, unsigned int, char **) { return nullptr; }
+
+char scratch[] = "/tmp/zuv_expand_fuzz_XXXXXX";
+
+void remove_scratch() {
+  if (chdir("/") == 0) rmdir(scratch);
+}
+
+// Values for the functions to work on.
+const char prelude[] =
+    "words := a b.c d/e.o ./f.h  g%h\n"
+    "pair = $(1)+$(2)\n"
+    "empty :=\n"
+    "space := $(empty) $(empty)\n";
+
+std::set<std::string> variable_names() {
+  char *names = expand_to_new("$(.VARIABLES)", nullptr);
+  std::set<std::string> found;
+  std::istringstream words(names);
+  for (std::string word; words >> word;) found.insert(word);
+  free(names);
+  return found;
+}
+
+void reset_state(uint8_t mode) {
+  settings = switch_settings{};
+  settings.warn_undefined_variables = (mode & 2) != 0;
+  driver.make_level = 0;
+  current_location = nullptr;
+  expansion_location = &current_location;
+  calls = call_state{};
+  variables_setup();
+  define_startup_variables();
+  start_fresh_reader();
+  std::string text = prelude;
+  eval_text(text.data(), nullptr);
+}
+
+void evaluate_and_expand(std::string &text) {
+  const std::set<std::string> before = variable_names();
+  eval_text(text.data(), nullptr);
+  for (const std::string &name : variable_names()) {
+    if (before.count(name)) continue;
+    free(expand_to_new(("$(" + name + ")").c_str(), nullptr));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fill_char_class_table();
+  strcache_setup();
+  function_table_setup();
+  add_function(nullptr, "shell", 0, 0, 0, do_nothing);
+  add_function(nullptr, "file", 0, 0, 0, do_nothing);
+  driver.program_name = "zuvmake";
+  if (!mkdtemp(scratch) || chdir(scratch) != 0) abort();
+  atexit(remove_scratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
+  if (fuzz_support::names_special_files(text)) return 0;
+  // The text is C text to the engine: it ends at a NUL byte.
+  text.resize(strlen(text.c_str()));
+  fuzz_support::run_guarded([&] {
+    reset_state(mode);
+    if (mode & 1)
+      free(expand_to_new(text.c_str(), nullptr));
+    else
+      evaluate_and_expand(text);
+  });
+  return 0;
+}

@@ -1,0 +1,85 @@
+// libFuzzer target for the decoder of MAKEFLAGS and the switches: each
+// input is a MAKEFLAGS value as a sub-make would find it in its
+// environment.  It is decoded and MAKEFLAGS is composed again from the
+// resulting switches; decoding and composing that text must give it back
+// (a difference is a finding).
+//
+// $(shell) does nothing here (the value is expanded before decoding).
+//
+// Build and run: see read_fuzz.cc (the target is makeflags_fuzz, its seeds
+// are in corpus/makeflags).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/driver_state.h"
+#include "driver/makeflags.h"
+#include "driver/settings.h"
+#include "driver/switches.h"
+#include "fuzz_support.h"
+#include "support/char_class.h"
+#include "support/strcache.h"
+#include "vars/call_limits.h"
+#include "vars/expand.h"
+#include "vars/function.h"
+#include "vars/variable.h"
+
+namespace {
+
+char *do_nothing(const char *, unsigned int, char **) { return nullptr; }
+
+// Decodes `text` as MAKEFLAGS from the environment into fresh settings and
+// returns MAKEFLAGS composed again, expanded as a sub-make would receive it.
+std::string decode_and_compose(const std::string &text) {
+  settings = initial_switch_settings();
+  plain_arguments = {};
+  driver.make_level = 0;
+  current_location = nullptr;
+  expansion_location = &current_location;
+  calls = call_state{};
+  variables_setup();
+  define_startup_variables();
+  // As imported from the environment: a recursive variable.
+  define_variable("MAKEFLAGS", text.c_str(), origin_environment, true);
+  parse_env_switches("MAKEFLAGS", 9);
+  decode_debug_flags();
+  // As at start-up: the texts MAKEFLAGS refers to, then MAKEFLAGS.
+  define_command_line_variables_text();
+  define_eval_flags();
+  build_makeflags(true, false);
+  char *value = expand_to_new("$(MAKEFLAGS)", nullptr);
+  std::string composed = value;
+  free(value);
+  return composed;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fill_char_class_table();
+  strcache_setup();
+  function_table_setup();
+  add_function(nullptr, "shell", 0, 0, 0, do_nothing);
+  add_function(nullptr, "file", 0, 0, 0, do_nothing);
+  driver.program_name = "zuvmake";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string text(reinterpret_cast<const char *>(data), size);
+  text.resize(strlen(text.c_str()));
+  fuzz_support::run_guarded([&] {
+    // The command-line variables are listed newest first, so each round
+    // reverses their order: the text must come back after two rounds.
+    std::string first = decode_and_compose(text);
+    std::string second = decode_and_compose(first);
+    std::string third = decode_and_compose(second);
+    if (first != third || first.size() != second.size())
+      fuzz_support::report_finding("MAKEFLAGS not stable: input '" + text +
+                                   "', composed '" + first + "', then '" +
+                                   second + "', then '" + third + "'");
+  });
+  return 0;
+}
