@@ -25,10 +25,10 @@ volatile sig_atomic_t interrupt_in_progress = 0;
 
 namespace {
 
-// One wait for a token or a child.  An interrupt meanwhile is acted on only
-// once a token read is counted, so the interrupt path gives it back.
+// One wait for a token or a child.  An interrupt is acted on at the next
+// safe point, after a token read here is counted, so the interrupt path
+// gives it back.
 int wait_for_token(child *c) {
-  hold_interrupts();
   int got = job_tokens_wait();
   int reason = errno;
   if (got == 1) {
@@ -36,7 +36,6 @@ int wait_for_token(child *c) {
     exec_debug(debug_jobs, "Obtained token for child %p (%s).\n",
                static_cast<void *>(c), c->file->name);
   }
-  release_interrupts();
   if (got < 0)
     fatal(nullptr, "semaphore or child process wait: (Error %ld: %s)",
           static_cast<long>(reason), process_error_text(reason));
