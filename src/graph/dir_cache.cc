@@ -171,6 +171,10 @@ dir_name_entry *add_name_entry(directory_contents *contents, const char *name,
   entry->impossible = impossible ? 1 : 0;
   void **slot = hash_table_probe(&contents->names, entry);
   if (!hash_slot_is_vacant(slot)) free(*slot);
+  if (!impossible) {
+    ++directory_cache.listed;
+    if (contents->shapes) note_listed_shape(contents, name);
+  }
   hash_table_put_at(&contents->names, entry, slot);
   return entry;
 }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "graph/file.h"
@@ -18,6 +20,14 @@
 #include "support/host/host.h"
 
 struct directory_stream;
+
+// Names recorded as not existing a whole group at a time: every
+// `before` + run + `after` with the run in `runs`.  Implicit search keeps
+// the texts and the set, which live as long as the program.
+struct deferred_missing_names {
+  const std::string *before, *after;
+  const std::unordered_set<std::string> *runs;
+};
 
 // One name read from a directory, or recorded as impossible.
 struct dir_name_entry {
@@ -66,6 +76,11 @@ struct directory_contents {
                              // only, keep the impossible marks
   hash_table names;          // dir_name_entry; no slots: could not be opened
   directory_stream *stream;  // open while not yet read to its end
+  // The keys (name_shape.h) of the names listed, impossible ones aside,
+  // kept from the first question about them on; null until then.
+  std::unordered_set<uint64_t> *shapes;
+  // Groups of names recorded as not existing; null when none.
+  std::vector<deferred_missing_names> *deferred_missing;
 };
 
 // One directory name as it was written.
@@ -80,6 +95,7 @@ struct directory_cache_state {
   hash_table contents{};      // directory_contents, keyed as described above
   unsigned open_streams = 0;  // directory streams currently open
   unsigned long notes = 0;    // calls of note_file_system_change
+  unsigned long listed = 0;   // names ever added as present (not impossible)
   bool ready = false;         // tables created
 };
 extern directory_cache_state directory_cache;
@@ -120,11 +136,24 @@ bool dir_file_exists(const char *directory_name, const char *name);
 // Whether `path` exists according to the cache; an archive member
 // «lib(member)» exists when its date can be read from the archive.
 bool file_exists(const char *path);
+// mark_name_missing of `name` in the directory `d` (as lookup_directory
+// gave it), without looking the directory up again.
+void mark_name_missing_in(directory *d, const char *name);
+// mark_name_missing for every name of the group, present and future, in
+// the directory `d`.
+void mark_names_missing_in(directory *d, const deferred_missing_names &group);
 // Records `path` as not existing: later questions about it say "missing"
 // even if the file is created, and wildcards do not list it.
 void mark_name_missing(const char *path);
 // True when `path` was recorded as not existing; reads nothing.
 bool name_known_missing(const char *path);
+// True when a question about any name with the key `shape` (name_shape.h)
+// would find nothing: no such name is listed (impossible ones aside)
+// and a miss, which may first read the rest of the listing or rescan it as
+// any miss does, would find none either.  Directories whose listings
+// cannot be trusted for misses (FAT) always say false.
+bool directory_lacks_shape(directory_contents *contents,
+                           std::string_view shape);
 // The interned name of the directory's record (entering it in the cache).
 const char *directory_name(const char *name);
 

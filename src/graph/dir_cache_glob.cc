@@ -34,7 +34,8 @@ void *cached_open(const char *path) {
     void *const *slot = &names.slots[i];
     if (hash_slot_is_vacant(slot)) continue;
     auto *entry = static_cast<const dir_name_entry *>(*slot);
-    if (!entry->impossible) cursor->names.push_back(entry->name);
+    if (!entry->impossible && !deferred_missing(d->contents, entry->name))
+      cursor->names.push_back(entry->name);
   }
   return cursor;
 }

@@ -17,3 +17,7 @@ dir_name_entry *add_name_entry(directory_contents *contents, const char *name,
 void examine_directory(directory *d);
 // Sets contents->racy from the directory's time and the clock now.
 void note_listing_time(directory_contents *contents);
+// Adds the shape of a listed name to contents->shapes (which must exist).
+void note_listed_shape(directory_contents *contents, const char *name);
+// Whether `name` belongs to a group of names recorded as not existing.
+bool deferred_missing(const directory_contents *contents, const char *name);

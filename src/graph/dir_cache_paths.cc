@@ -67,13 +67,48 @@ bool file_exists(const char *path) {
 void mark_name_missing(const char *path) {
   const char *name;
   directory *d = directory_of(path, &name);
-  if (!d->contents) {
-    // A directory that could not be examined still records its
-    // impossible names.
+  mark_name_missing_in(d, name);
+}
+
+namespace {
+
+// The contents that a directory's impossible names go to: a directory that
+// could not be examined still records them.
+directory_contents *contents_for_marks(directory *d) {
+  if (!d->contents)
     d->contents =
         static_cast<directory_contents *>(xcalloc(sizeof(directory_contents)));
-  }
   if (!d->contents->names.slots) init_names_table(d->contents);
+  return d->contents;
+}
+
+}  // namespace
+
+void mark_names_missing_in(directory *d, const deferred_missing_names &group) {
+  directory_contents *contents = contents_for_marks(d);
+  if (!contents->deferred_missing)
+    contents->deferred_missing = new std::vector<deferred_missing_names>();
+  contents->deferred_missing->push_back(group);
+}
+
+bool deferred_missing(const directory_contents *contents, const char *name) {
+  if (!contents->deferred_missing) return false;
+  size_t length = strlen(name);
+  for (const deferred_missing_names &group : *contents->deferred_missing) {
+    size_t before = group.before->size(), after = group.after->size();
+    if (length <= before + after) continue;
+    if (memcmp(name, group.before->data(), before) != 0 ||
+        memcmp(name + length - after, group.after->data(), after) != 0)
+      continue;
+    static std::string run;
+    run.assign(name + before, length - before - after);
+    if (group.runs->contains(run)) return true;
+  }
+  return false;
+}
+
+void mark_name_missing_in(directory *d, const char *name) {
+  contents_for_marks(d);
   if (dir_name_entry *entry = find_name_entry(d->contents, name))
     entry->impossible = 1;
   else
@@ -85,5 +120,5 @@ bool name_known_missing(const char *path) {
   directory *d = directory_of(path, &name);
   if (!d->contents || !d->contents->names.slots) return false;
   dir_name_entry *entry = find_name_entry(d->contents, name);
-  return entry && entry->impossible;
+  return (entry && entry->impossible) || deferred_missing(d->contents, name);
 }

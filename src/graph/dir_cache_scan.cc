@@ -79,8 +79,9 @@ change_stamp current_change_stamp() {
           jobs.jobs_running};
 }
 
-bool directory_has_name(directory_contents *contents, const char *name) {
-  if (!contents || !contents->names.slots) return false;
+namespace {
+
+bool listed_and_possible(directory_contents *contents, const char *name) {
   if (name) {
     if (*name == '\0') return contents->opened;
     if (dir_name_entry *entry = find_name_entry(contents, name))
@@ -104,4 +105,12 @@ bool directory_has_name(directory_contents *contents, const char *name) {
       !time_moved(contents) || !start_rescan(contents))
     return false;
   return read_until(contents, name);
+}
+
+}  // namespace
+
+bool directory_has_name(directory_contents *contents, const char *name) {
+  if (!contents || !contents->names.slots) return false;
+  return listed_and_possible(contents, name) &&
+         !(name && *name && deferred_missing(contents, name));
 }

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "output/location.h"
 #include "support/hash_table.h"
@@ -192,6 +195,10 @@ struct file_database_state {
   file *suffixes_file = nullptr;  // .SUFFIXES (made by the suffix rules)
   bool all_secondary = false;     // .SECONDARY without prerequisites
   bool not_parallel = false;      // .NOTPARALLEL is a target
+  // Every directory part (up to its last separator) and key of a name the
+  // table has held (name_shape.h), as "dir\0key"; implicit search asks it
+  // whether a name of some form may be a target.
+  std::unordered_set<uint64_t> name_shapes;
 };
 extern file_database_state files;
 
@@ -212,6 +219,10 @@ void file_rehash(file *f, const char *new_key);
 // file_rehash, then name = hname along the chain from `f`.
 void file_rename(file *f, const char *new_name);
 // Sets command_state of `f` and of every also_makes file.
+// Whether the table has held a name in `directory` (its text up to and
+// with the last separator, "" for none) whose last component has the key
+// `shape` (name_shape.h).
+bool file_table_has_shape(std::string_view directory, std::string_view shape);
 void file_set_command_state(file *f, enum command_state state);
 
 // ---- Prerequisite lists ----------------------------------------------------

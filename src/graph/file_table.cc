@@ -6,6 +6,7 @@
 
 #include "driver/driver_state.h"
 #include "graph/file.h"
+#include "graph/name_shape.h"
 #include "output/messages.h"
 #include "support/host/host.h"
 #include "support/memory.h"
@@ -37,6 +38,23 @@ file *find_stored(const char *key) {
   file probe{};
   probe.hname = key;
   return static_cast<file *>(hash_table_find(&files.table, &probe));
+}
+
+// Splits a stored name into its directory part (with the separator) and
+// last component.
+void split_last_component(std::string_view name, std::string_view *directory,
+                          std::string_view *last) {
+  size_t cut = name.size();
+  while (cut > 0 && !is_separator(name[cut - 1])) --cut;
+  *directory = name.substr(0, cut);
+  *last = name.substr(cut);
+}
+
+void note_name_shape(const char *name) {
+  std::string_view directory, last;
+  split_last_component(name, &directory, &last);
+  for_each_name_key(directory, last,
+                    [](uint64_t key) { files.name_shapes.insert(key); });
 }
 
 file *new_file(const char *name) {
@@ -147,6 +165,7 @@ file *file_enter(const char *name) {
   file *f = new_file(name);
   f->chain_last = f;
   hash_table_put_at(&files.table, f, slot);
+  note_name_shape(name);
   return f;
 }
 
@@ -164,6 +183,7 @@ void file_rehash(file *from, const char *new_key) {
     abort();
   }
   f->hname = new_key;
+  note_name_shape(new_key);
   if (f->double_colon_head)
     for (file *r = f->double_colon_head; r; r = r->chain_next)
       r->hname = new_key;
@@ -178,6 +198,10 @@ void file_rehash(file *from, const char *new_key) {
 void file_rename(file *f, const char *new_name) {
   file_rehash(f, new_name);
   for (file *r = f; r; r = r->chain_next) r->name = r->hname;
+}
+
+bool file_table_has_shape(std::string_view directory, std::string_view shape) {
+  return files.name_shapes.contains(name_key_hash(directory, shape));
 }
 
 void file_set_command_state(file *f, enum command_state state) {

@@ -51,19 +51,26 @@ bool parses_as_itself(const std::string &name) {
 // unless it is `single`.
 prereq_link *plain_names(const implicit_search &search,
                          const prereq_link *pattern, std::string &storage,
-                         prereq_link &single) {
+                         prereq_link &single, size_t *run_offset) {
   const char *text = prereq_name(pattern);
   const char *percent = strchr(text, '%');
   storage = text;
-  if (percent)
-    storage = set_aside_directory(search) + std::string(text, percent) +
-              search.stem + (percent + 1);
+  *run_offset = memo_untracked;
+  if (percent) {
+    std::string directory = set_aside_directory(search);
+    storage =
+        directory + std::string(text, percent) + search.stem + (percent + 1);
+    if (search.stem_run_offset != memo_untracked)
+      *run_offset = directory.size() + static_cast<size_t>(percent - text) +
+                    search.stem_run_offset;
+  }
   if (parses_as_itself(storage)) {
     single = prereq_link{};
     single.name = storage.c_str();
     single.order_only = pattern->order_only;
     return &single;
   }
+  implicit_memo_give_up();
   char *copy = xstrdup(storage.c_str());
   char *cursor = copy;
   prereq_link *links = parse_names(&cursor, cc_end, nullptr);
@@ -177,25 +184,29 @@ void free_temporary_record(file *made) {
 
 // A nested search for a rule that makes `name`; the temporary record it
 // filled, or null (the name is then remembered as impossible).
-file *find_intermediate(implicit_search &search, const char *name) {
+file *find_intermediate(implicit_search &search, const char *name,
+                        size_t run_offset) {
   update_debug(debug_implicit, search.depth,
                "Looking for a rule with intermediate file '%s'.\n", name);
   auto *made = static_cast<file *>(xcalloc(sizeof(file)));
   made->name = name;
+  implicit_memo_give_offset(run_offset);
   if (search_pattern_rules(made, false, search.depth + 1, search.level + 1))
     return made;
   free_temporary_record(made);
   mark_name_missing(name);
+  implicit_memo_note_marked(name, run_offset);
   return nullptr;
 }
 
 // One name the rule needs; false when the rule fails on it.  The name
 // may be a passing text: it is interned once it is kept.
 bool check_name(implicit_search &search, const prereq_link *name_link,
-                bool rule_prerequisite) {
+                bool rule_prerequisite, size_t run_offset) {
   const char *name = name_link->name;
   const char *kind = rule_prerequisite ? "rule" : "implicit";
   if (name_known_missing(name)) {
+    implicit_memo_note_impossible(name);
     update_debug(debug_implicit, search.depth,
                  "Rejecting impossible %s prerequisite '%s'.\n", kind, name);
     search.current->r = nullptr;  // not worth a second pass either
@@ -204,11 +215,15 @@ bool check_name(implicit_search &search, const prereq_link *name_link,
   update_debug(debug_implicit, search.depth, "Trying %s prerequisite '%s'.\n",
                kind, name);
   bool found = can_be_had(search, name);
+  if (found)
+    implicit_memo_note_found();
+  else
+    implicit_memo_note_missing(name, run_offset);
   if (!found && !search.allow_intermediates) return false;
   name = strcache_intern(name);
   prerequisite_slot slot{name, nullptr, nullptr, name_link->order_only != 0};
   if (!found) {
-    file *made = find_intermediate(search, name);
+    file *made = find_intermediate(search, name, run_offset);
     if (!made) return false;
     // The nested search left the target pattern it used in the name.
     slot.pattern = made->name;
@@ -233,13 +248,17 @@ bool try_rule_prerequisites(implicit_search &search) {
        pattern = pattern->next) {
     std::string storage;
     prereq_link single;
-    prereq_link *names = pattern->needs_second_expansion
-                             ? expanded_names(search, pattern)
-                             : plain_names(search, pattern, storage, single);
+    size_t run_offset = memo_untracked;
+    prereq_link *names =
+        pattern->needs_second_expansion
+            ? expanded_names(search, pattern)
+            : plain_names(search, pattern, storage, single, &run_offset);
+    if (names != &single) run_offset = memo_untracked;
     const char *pattern_text = prereq_name(pattern);
     bool fits = true;
     for (prereq_link *n = names; n && fits; n = n->next)
-      fits = check_name(search, n, strcmp(n->name, pattern_text) == 0);
+      fits =
+          check_name(search, n, strcmp(n->name, pattern_text) == 0, run_offset);
     if (names != &single) free_prerequisites(names);
     if (!fits) return false;
   }

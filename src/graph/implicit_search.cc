@@ -26,6 +26,15 @@ bool take_stem(implicit_search &search) {
   update_debug(debug_implicit, search.depth,
                "Trying pattern rule with stem '%.*s'.\n",
                static_cast<int>(match.stem_length), match.stem);
+  size_t stem_offset = static_cast<size_t>(match.stem - search.name);
+  search.stem_run_offset = memo_untracked;
+  if (search.run_offset != memo_untracked) {
+    if (search.run_offset >= stem_offset &&
+        search.run_offset <= stem_offset + match.stem_length)
+      search.stem_run_offset = search.run_offset - stem_offset;
+    else
+      implicit_memo_give_up();
+  }
   memcpy(search.stem, match.stem, match.stem_length);
   search.stem[match.stem_length] = '\0';
   search.stem_length = match.stem_length;
@@ -78,6 +87,8 @@ bool search_pattern_rules(file *f, bool archive, unsigned depth,
   search.depth = depth;
   search.level = level;
   search.name = archive ? strchr(f->name, '(') : f->name;
+  search.run_offset = implicit_memo_take_offset();
+  if (archive) search.run_offset = memo_untracked;
   search.length = strlen(search.name);
   search.directory_length =
       archive || split_archive_member(search.name, nullptr, nullptr)
@@ -90,7 +101,10 @@ bool search_pattern_rules(file *f, bool archive, unsigned depth,
 bool find_implicit_rule(file *f, unsigned depth) {
   update_debug(debug_implicit, depth,
                "Looking for an implicit rule for '%s'.\n", f->name);
-  if (search_pattern_rules(f, false, depth, 0)) return true;
+  if (implicit_memo_begin(f)) return false;
+  bool found = search_pattern_rules(f, false, depth, 0);
+  implicit_memo_end(found);
+  if (found) return true;
   if (!split_archive_member(f->name, nullptr, nullptr)) return false;
   update_debug(debug_implicit, depth,
                "Looking for archive-member implicit rule for '%s'.\n", f->name);

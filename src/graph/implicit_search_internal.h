@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/settings.h"
+#include "graph/implicit_memo.h"
 #include "graph/implicit_search.h"
 #include "output/messages.h"
 #include "update/update.h"
@@ -40,6 +41,10 @@ struct implicit_search {
   const char *name = nullptr;  // what is matched: the name or «(member)»
   size_t length = 0;
   size_t directory_length = 0;  // of the directory part; 0 for none
+  // Where the run of stem characters that a recorded search follows
+  // (implicit_memo.h) sits in the name and in the current stem.
+  size_t run_offset = memo_untracked;
+  size_t stem_run_offset = memo_untracked;
   std::vector<rule_candidate> candidates;
   // The candidate being tried and its stem (without the directory part
   // when that was set aside).

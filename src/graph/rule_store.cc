@@ -12,7 +12,11 @@
 
 rule_store_state rule_store;
 
-void clear_pattern_rules() { rule_store = rule_store_state{}; }
+void clear_pattern_rules() {
+  unsigned long generation = rule_store.generation;
+  rule_store = rule_store_state{};
+  rule_store.generation = generation + 1;
+}
 
 rule *new_rule(const char **targets, unsigned count, prereq_link *prereqs,
                commands *recipe) {
@@ -60,6 +64,7 @@ bool identical(const rule *existing, const rule *r) {
 }
 
 void append(rule *r) {
+  ++rule_store.generation;
   if (rule_store.last_pattern_rule)
     rule_store.last_pattern_rule->next = r;
   else
@@ -68,6 +73,7 @@ void append(rule *r) {
 }
 
 void unlink_rule(rule *previous, rule *r) {
+  ++rule_store.generation;
   if (previous)
     previous->next = r->next;
   else

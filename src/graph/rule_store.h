@@ -37,6 +37,9 @@ struct rule_store_state {
   unsigned max_rule_targets = 0;
   unsigned max_rule_prereqs = 0;
   size_t max_prereq_pattern_length = 0;
+  // Counts every change of the list, so that what was learnt from the
+  // rules (failed searches remembered) can tell it is out of date.
+  unsigned long generation = 0;
 };
 extern rule_store_state rule_store;
 

@@ -208,42 +208,47 @@ void hash_table_print_stats(hash_table *table, FILE *stream) {
                lookups == 0 ? 0.0 : 100.0 * collisions / lookups);
 }
 
-// The hashes of a string c0 .. c(k-1): each byte shifted by the low bits of
-// the byte after it, so the last byte is added unshifted.
-uint32_t string_hash_primary(const char *text) {
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-  uint32_t hash = 0;
-  for (; p[0] != 0; ++p) hash += static_cast<uint32_t>(p[0]) << (p[1] & 15);
-  return hash;
-}
-
-uint32_t string_hash_step(const char *text) {
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-  uint32_t hash = 0;
-  for (; p[0] != 0; ++p) hash += static_cast<uint32_t>(p[0]) << (p[1] & 7);
-  return hash;
-}
-
 namespace {
 
-// The same sums over the first n bytes of a text that may go on after them.
-uint32_t counted_hash(const char *text, size_t n, unsigned shift_mask) {
-  if (n == 0) return 0;
+// One 64-bit hash of a byte range, read eight bytes at a time: each word is
+// mixed in by a multiply and a shift, and the end is avalanched, so names
+// that differ in one character (t1.o, t2.o ...) spread over the whole table.
+// The primary hash is its low half and the step its high half, so both
+// come from one pass and the counted and NUL-terminated forms agree.
+uint64_t hash_bytes(const char *text, size_t n) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-  uint32_t hash = 0;
-  for (size_t i = 0; i + 1 < n; ++i)
-    hash += static_cast<uint32_t>(p[i]) << (p[i + 1] & shift_mask);
-  return hash + p[n - 1];
+  uint64_t hash = 0x9e3779b97f4a7c15ull ^ (n * 0xff51afd7ed558ccdull);
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  for (size_t i = 0; i < n; ++i) tail |= static_cast<uint64_t>(p[i]) << (8 * i);
+  hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
+  hash ^= hash >> 29;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 32;
+  return hash;
 }
 
 }  // namespace
 
+uint32_t string_hash_primary(const char *text) {
+  return static_cast<uint32_t>(hash_bytes(text, std::strlen(text)));
+}
+
+uint32_t string_hash_step(const char *text) {
+  return static_cast<uint32_t>(hash_bytes(text, std::strlen(text)) >> 32);
+}
+
 uint32_t string_hash_primary_n(const char *text, size_t n) {
-  return counted_hash(text, n, 15);
+  return static_cast<uint32_t>(hash_bytes(text, n));
 }
 
 uint32_t string_hash_step_n(const char *text, size_t n) {
-  return counted_hash(text, n, 7);
+  return static_cast<uint32_t>(hash_bytes(text, n) >> 32);
 }
 
 int string_compare(const char *a, const char *b) {

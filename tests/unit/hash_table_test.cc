@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,20 +224,18 @@ TEST_F(hash_table_test, release_frees_items_and_resets_counts) {
   EXPECT_EQ(table.fill_limit, 0u);
 }
 
-TEST(string_hash_test, sums_each_byte_shifted_by_the_next) {
-  struct {
-    const char *text;
-    uint32_t primary, step;
-  } cases[] = {
-      {"", 0, 0},
-      {"a", 97, 97},
-      {"az", (97u << 10) + 122, (97u << 2) + 122},
-      {"\xff\xff", (255u << 15) + 255, (255u << 7) + 255},
-  };
-  for (auto c : cases) {
-    EXPECT_EQ(string_hash_primary(c.text), c.primary) << c.text;
-    EXPECT_EQ(string_hash_step(c.text), c.step) << c.text;
+TEST(string_hash_test, similar_names_spread_over_the_slots) {
+  // Generated names differ in a digit or two; the weak sum-of-shifted-bytes
+  // hash put most of them on a few slots.  With 4096 names in 8192 slots a
+  // good hash leaves few shared low 13 bits, whichever half is used.
+  std::set<uint32_t> primaries, steps;
+  for (int i = 0; i < 4096; ++i) {
+    std::string name = "out/obj" + std::to_string(i) + ".o";
+    primaries.insert(string_hash_primary(name.c_str()) & 8191);
+    steps.insert(string_hash_step(name.c_str()) & 8191);
   }
+  EXPECT_GT(primaries.size(), 3000u);
+  EXPECT_GT(steps.size(), 3000u);
 }
 
 TEST(string_hash_test, counted_forms_hash_a_prefix_like_the_whole_string) {

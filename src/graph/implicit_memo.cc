@@ -1,0 +1,348 @@
+#include "graph/implicit_memo.h"
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "driver/settings.h"
+#include "graph/dir_cache.h"
+#include "graph/file.h"
+#include "graph/implicit_search.h"
+#include "graph/name_shape.h"
+#include "graph/rule_store.h"
+#include "graph/vpath.h"
+#include "update/update.h"
+
+namespace {
+
+// A name tried or marked by a recorded search: `before` + the run of stem
+// characters + `after`; a name without the run is `before` alone.
+struct name_template {
+  std::string before, after;
+  bool tracked;
+  auto operator<=>(const name_template &) const = default;
+  std::string with(const std::string &run) const {
+    return tracked ? before + run + after : before;
+  }
+};
+
+// Every name of one form: those in `directory` (up to its last separator)
+// whose last component has `shape`.
+struct name_form {
+  std::string directory, shape;
+  auto operator<=>(const name_form &) const = default;
+};
+
+// What one recorded failure proves for the names of its key.
+// A name to mark, split the way the directory cache splits it.
+struct mark_template {
+  directory *in;
+  name_template last;  // the last component
+};
+
+struct memo_entry {
+  // The runs of the names proven to fail; the names their searches would
+  // have marked are marked through it a group at a time.
+  std::unordered_set<std::string> proven_runs;
+  std::vector<name_form> forms;             // must hold no name
+  std::vector<name_template> single_names;  // each must be missing
+  std::vector<mark_template> marks;         // marked impossible
+  bool proven = false;                      // a failure was recorded
+  // What the forms were last found empty under: nothing can have added a
+  // name of theirs while these stay the same.
+  size_t shapes_seen = 0;
+  unsigned long listed_seen = 0;
+  change_stamp stamp_seen{};
+  bool forms_known_empty = false;
+  unsigned wasted = 0;  // recordings that proved nothing
+};
+
+// Recordings of a key stop after this many proved nothing (the names of
+// that form are found, or their searches cannot be recorded).
+constexpr unsigned recording_attempts = 3;
+// Longer names are not worth a template.
+constexpr size_t longest_name = 400;
+
+struct implicit_memo_state {
+  std::unordered_map<std::string, std::unique_ptr<memo_entry>> entries;
+  // Entries of earlier rule sets: directories still refer to their runs.
+  std::vector<std::unique_ptr<memo_entry>> retired;
+  unsigned long rules_generation = 0;
+  bool rules_checked = false;
+  bool rules_allow = false;
+  // The recording in progress.
+  memo_entry *recorded = nullptr;
+  bool spoiled = false;
+  std::string run;
+  size_t pending_offset = memo_untracked;
+  std::vector<name_template> tried, marked;
+  std::set<std::string> marked_names;
+
+  void reset() { *this = implicit_memo_state{}; }
+};
+
+implicit_memo_state memo;
+
+bool is_separator(char c) {
+  return c == '/' || (c == '\\' && host().backslash_separates);
+}
+
+// Whether a target pattern matches names whatever their stem characters
+// are: a part of the last component before the '%' that starts with a
+// stem character («lib%.a») or a part after it that does («%_test.o»),
+// or a separator after it, would make the match depend on them.
+bool pattern_is_stem_blind(const char *pattern) {
+  const char *percent = strchr(pattern, '%');
+  if (!percent) return false;
+  const char *last = pattern;
+  for (const char *p = pattern; p < percent; ++p)
+    if (is_separator(*p)) last = p + 1;
+  if (last < percent && is_stem_character(*last)) return false;
+  if (percent[1] && is_stem_character(percent[1])) return false;
+  for (const char *p = percent + 1; *p; ++p)
+    if (is_separator(*p)) return false;
+  return true;
+}
+
+bool rules_allow_memo() {
+  if (memo.rules_checked && memo.rules_generation == rule_store.generation)
+    return memo.rules_allow;
+  for (auto &[key, entry] : memo.entries)
+    memo.retired.push_back(std::move(entry));
+  memo.entries.clear();
+  memo.rules_checked = true;
+  memo.rules_generation = rule_store.generation;
+  memo.rules_allow = true;
+  for (const rule *r = rule_store.pattern_rules; r && memo.rules_allow;
+       r = r->next) {
+    for (unsigned i = 0; i < r->target_count; ++i)
+      if (!pattern_is_stem_blind(r->targets[i])) memo.rules_allow = false;
+    for (const prereq_link *p = r->prereqs; p; p = p->next)
+      if (p->needs_second_expansion) memo.rules_allow = false;
+  }
+  return memo.rules_allow;
+}
+
+bool memo_allowed() {
+  return !(settings.debug_level & debug_implicit) &&
+         !settings.print_data_base && !search_paths.entries &&
+         !search_paths.general && rules_allow_memo();
+}
+
+// The key of a name and where its run of stem characters sits; false when
+// the name has no such run right after its directory part.
+bool key_of(const char *name, std::string *key, size_t *run_offset,
+            size_t *run_length) {
+  size_t length = strlen(name);
+  if (length > longest_name) return false;
+  size_t directory = directory_part_length(name, length, host());
+  size_t end = directory;
+  while (end < length && is_stem_character(name[end])) ++end;
+  if (end == directory) return false;
+  for (size_t i = end; i < length; ++i)
+    if (is_separator(name[i]) || name[i] == '(') return false;
+  key->assign(name, directory);
+  *key += '\0';
+  key->append(name + end);
+  *run_offset = directory;
+  *run_length = end - directory;
+  return true;
+}
+
+name_template template_of(const char *name, size_t offset) {
+  size_t run = memo.run.size();
+  if (offset == memo_untracked) return {name, "", false};
+  if (offset + run > strlen(name) ||
+      memcmp(name + offset, memo.run.data(), run))
+    memo.spoiled = true;  // not where the search said: never trust it
+  return {std::string(name, offset), name + offset + run, true};
+}
+
+// The directory part as file_lookup compares it: leading "./" dropped.
+std::string lookup_directory_text(const std::string &text) {
+  size_t start = 0;
+  while (text.size() > start + 2 && text[start] == '.' &&
+         is_separator(text[start + 1])) {
+    start += 2;
+    while (start < text.size() && is_separator(text[start])) ++start;
+  }
+  return text.substr(start);
+}
+
+// Sorts a recorded name into a form or a single name.
+void file_under(memo_entry &entry, const name_template &t,
+                std::set<name_form> &forms, std::set<name_template> &singles) {
+  if (t.tracked) {
+    size_t cut = t.before.size();
+    while (cut > 0 && !is_separator(t.before[cut - 1])) --cut;
+    std::string leading = t.before.substr(cut);
+    bool leading_blind = true;
+    for (char c : leading)
+      if (is_stem_character(c)) leading_blind = false;
+    bool trailing_blind =
+        t.after.empty() || !is_stem_character(t.after.front());
+    for (char c : t.after)
+      if (is_separator(c)) trailing_blind = false;
+    if (leading_blind && trailing_blind) {
+      forms.insert({t.before.substr(0, cut), leading + '#' + t.after});
+      return;
+    }
+    // «s.%» and its kin: every such name starts with the same characters.
+    if (!leading.empty()) {
+      forms.insert({t.before.substr(0, cut), leading_key(leading)});
+      return;
+    }
+  }
+  (void)entry;
+  singles.insert(t);
+}
+
+// A mark whose last component holds the run is kept as the directory and a
+// template of the last component; any other is kept whole (`in` null).
+mark_template split_mark(const name_template &t) {
+  bool run_in_last = t.tracked;
+  for (char c : t.after)
+    if (is_separator(c)) run_in_last = false;
+  if (!run_in_last) return {nullptr, t};
+  std::string sample = t.before + "x" + t.after, directory_text;
+  const char *last;
+  split_directory_and_name(sample.c_str(), host(), &directory_text, &last);
+  size_t at = static_cast<size_t>(last - sample.c_str());
+  return {lookup_directory(directory_text.c_str()),
+          {t.before.substr(at), t.after, true}};
+}
+
+void store_recording(memo_entry &entry) {
+  std::set<name_form> forms;
+  std::set<name_template> singles, marks;
+  for (const name_template &t : memo.tried)
+    file_under(entry, t, forms, singles);
+  entry.forms.assign(forms.begin(), forms.end());
+  entry.single_names.assign(singles.begin(), singles.end());
+  for (const name_template &t : memo.marked)
+    if (marks.insert(t).second) entry.marks.push_back(split_mark(t));
+  for (const mark_template &m : entry.marks)
+    if (m.in)
+      mark_names_missing_in(
+          m.in, {&m.last.before, &m.last.after, &entry.proven_runs});
+  entry.proven = true;
+}
+
+bool form_is_empty(const name_form &form) {
+  if (file_table_has_shape(lookup_directory_text(form.directory), form.shape))
+    return false;
+  std::string cache_directory;
+  const char *last;
+  std::string sample = form.directory + "x";
+  split_directory_and_name(sample.c_str(), host(), &cache_directory, &last);
+  return directory_lacks_shape(
+      lookup_directory(cache_directory.c_str())->contents, form.shape);
+}
+
+bool forms_are_empty(memo_entry &entry) {
+  if (entry.forms_known_empty &&
+      entry.shapes_seen == files.name_shapes.size() &&
+      entry.listed_seen == directory_cache.listed &&
+      entry.stamp_seen == current_change_stamp())
+    return true;
+  entry.forms_known_empty = false;
+  for (const name_form &form : entry.forms)
+    if (!form_is_empty(form)) return false;
+  entry.forms_known_empty = true;
+  entry.shapes_seen = files.name_shapes.size();
+  entry.listed_seen = directory_cache.listed;
+  entry.stamp_seen = current_change_stamp();
+  return true;
+}
+
+bool proves_failure(memo_entry &entry, const std::string &run) {
+  if (!forms_are_empty(entry)) return false;
+  for (const name_template &t : entry.single_names) {
+    std::string name = t.with(run);
+    if (!name_known_missing(name.c_str()) &&
+        (file_lookup(name.c_str()) || file_exists(name.c_str())))
+      return false;
+  }
+  entry.proven_runs.insert(run);
+  for (const mark_template &m : entry.marks)
+    if (!m.in) mark_name_missing(m.last.with(run).c_str());
+  return true;
+}
+
+}  // namespace
+
+bool implicit_memo_begin(file *f) {
+  memo.recorded = nullptr;
+  if (f->prereqs || !memo_allowed()) return false;
+  std::string key;
+  size_t offset, length;
+  if (!key_of(f->name, &key, &offset, &length)) return false;
+  std::string run(f->name + offset, length);
+  std::unique_ptr<memo_entry> &slot = memo.entries[key];
+  if (!slot) slot = std::make_unique<memo_entry>();
+  memo_entry &entry = *slot;
+  if (entry.proven) return proves_failure(entry, run);
+  if (entry.wasted >= recording_attempts) return false;
+  memo.recorded = &entry;
+  memo.spoiled = false;
+  memo.run = run;
+  memo.pending_offset = offset;
+  memo.tried.clear();
+  memo.marked.clear();
+  memo.marked_names.clear();
+  return false;
+}
+
+void implicit_memo_end(bool found) {
+  memo_entry *entry = memo.recorded;
+  memo.recorded = nullptr;
+  memo.pending_offset = memo_untracked;
+  if (!entry) return;
+  if (found || memo.spoiled)
+    ++entry->wasted;
+  else
+    store_recording(*entry);
+}
+
+size_t implicit_memo_take_offset() {
+  size_t offset = memo.pending_offset;
+  memo.pending_offset = memo_untracked;
+  return offset;
+}
+
+void implicit_memo_give_offset(size_t offset) {
+  if (memo.recorded) memo.pending_offset = offset;
+}
+
+bool implicit_memo_recording() { return memo.recorded && !memo.spoiled; }
+
+void implicit_memo_note_missing(const char *name, size_t offset) {
+  if (implicit_memo_recording())
+    memo.tried.push_back(template_of(name, offset));
+}
+
+void implicit_memo_note_impossible(const char *name) {
+  // Marked earlier in this very search: every search of the form meets it
+  // the same way.  Marked by another search: this one cannot stand for
+  // names that were not marked.
+  if (implicit_memo_recording() && !memo.marked_names.contains(name))
+    memo.spoiled = true;
+}
+
+void implicit_memo_note_found() { implicit_memo_give_up(); }
+
+void implicit_memo_note_marked(const char *name, size_t offset) {
+  if (!implicit_memo_recording()) return;
+  memo.marked.push_back(template_of(name, offset));
+  memo.marked_names.insert(name);
+}
+
+void implicit_memo_give_up() {
+  if (memo.recorded) memo.spoiled = true;
+}
+
+void implicit_memo_reset() { memo.reset(); }
