@@ -28,7 +28,8 @@ say() { printf '== %s\n' "$*"; }
 install_missing() {
   local wanted=(cmake ninja-build g++ libgtest-dev python3 ccache
                 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64
-                bison flex)
+                bison flex
+                autoconf automake distcc graphviz groff-base)
   local missing=() package
   for package in "${wanted[@]}"; do
     if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then

@@ -9,6 +9,7 @@
 #include "driver/stdin_makefile.h"
 #include "exec/job.h"
 #include "exec/job_tokens.h"
+#include "exec/timings.h"
 #include "graph/file.h"
 #include "output/output.h"
 #include "support/host/host.h"
@@ -20,6 +21,7 @@ void finish_and_exit(int status) {
     driver.exiting = true;
     if (settings.version) show_version();
     wait_for_running_jobs();
+    timings_close();
     // A stop while reading must not leave the copy of standard input behind.
     remove_stdin_makefile(false);
     remove_intermediate_files(0);

@@ -61,6 +61,8 @@ struct switch_settings {
   string_list jobserver_auth;     // --jobserver-auth
   string_list eval_strings;       // --eval
   string_list sync_mutex;         // --sync-mutex
+  string_list graph_files;        // --graph ("-": standard output)
+  string_list timings_files;      // --timings
 
   unsigned job_slots;  // -j (0: unlimited)
   double max_load;     // -l (-1: no limit)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "driver/build_views.h"
 #include "driver/driver_state.h"
 #include "driver/makeflags.h"
 #include "driver/program_name.h"
@@ -200,8 +201,10 @@ int run_make(int argc, char **argv, char **environment) {
   decode_environment_switches(origin_environment);
   configure_output_sync();
 
+  unsigned inherited_timings = settings.timings_files.count;
   parse_switches(argc, argv, false);
   configure_output_sync();
+  settle_timings_file(inherited_timings);
   start.command_line_goals =
       enter_command_line_goals(&plain_arguments.goal_list);
   driver.make_level = make_level_from_variable();
@@ -226,6 +229,7 @@ int run_make(int argc, char **argv, char **environment) {
   if (settings.no_print_directory) settings.print_directory = 0;
   if (settings.no_builtin_variables) settings.no_builtin_rules = 1;
   reread_directory_after_change();
+  open_timings_file();
   define_variable("CURDIR", driver.current_directory.c_str(), origin_makefile,
                   false);
   build_include_path(&settings.include_dirs);
@@ -263,6 +267,7 @@ int run_make(int argc, char **argv, char **environment) {
   update_engine.always_make_effective = settings.always_make;
   prereq_link *goals =
       choose_goal_list(start.command_line_goals, any_makefile_read());
+  write_graph_if_asked(goals);
   if (settings.debug_level & debug_basic) {
     printf("Updating goal targets....\n");
     fflush(stdout);

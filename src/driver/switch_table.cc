@@ -29,6 +29,7 @@ const unsigned one_job = 1;
 const double no_load_limit = -1;
 const char *const sync_by_target = "target";
 const char *const basic_debugging = "basic";
+const char *const standard_output = "-";
 
 constexpr unsigned env_and_passed = swf_environment | swf_makeflags;
 constexpr unsigned not_remaking = env_and_passed | swf_not_remaking;
@@ -100,6 +101,12 @@ const switch_record switch_table[] = {
      nullptr, "eval"},
     {code_sync_mutex, sw_string, &settings.sync_mutex, env_and_passed, nullptr,
      nullptr, "sync-mutex"},
+    // Only the invocation asked for the picture draws it.
+    {code_graph, sw_string, &settings.graph_files, 0, &standard_output, nullptr,
+     "graph"},
+    // Sub-makes get the file's full name and add their jobs to it.
+    {code_timings, sw_filename, &settings.timings_files, env_and_passed,
+     nullptr, nullptr, "timings"},
 };
 const size_t switch_table_count = sizeof switch_table / sizeof switch_table[0];
 

@@ -37,6 +37,8 @@ enum long_only_switch_codes : int32_t {
   code_eval,
   code_sync_mutex,
   code_jobserver_auth,
+  code_graph,
+  code_timings,
 };
 
 // One switch.  `no_arg_value` and `default_value` point at a value of the

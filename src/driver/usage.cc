@@ -25,6 +25,8 @@ const char *const usage_lines[] = {
     "  --eval=STRING               Evaluate STRING as a makefile statement.\n",
     "  -f FILE, --file=FILE, --makefile=FILE\n"
     "                              Read FILE as a makefile.\n",
+    "  --graph[=FILE]              Write the goals' dependency graph (DOT) to\n"
+    "                              FILE (default: standard output) and exit.\n",
     "  -h, --help                  Print this message and exit.\n",
     "  -i, --ignore-errors         Ignore errors from recipes.\n",
     "  -I DIRECTORY, --include-dir=DIRECTORY\n"
@@ -56,6 +58,8 @@ const char *const usage_lines[] = {
     "  -S, --no-keep-going, --stop\n"
     "                              Turns off -k.\n",
     "  -t, --touch                 Touch targets instead of remaking them.\n",
+    "  --timings=FILE              Record every job's start and end in FILE\n"
+    "                              (Chrome trace events).\n",
     "  --trace                     Print tracing information.\n",
     "  -v, --version               Print the version number of make and "
     "exit.\n",

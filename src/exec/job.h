@@ -35,7 +35,12 @@ struct child {
   struct process *process;  // the running process
   long pid;                 // id of the last process started, for debug lines
   unsigned line_flags;      // flags of the current line (recipe_line_flags)
-  unsigned remote : 1;      // never set: no remote execution
+  int64_t timing_start;     // --timings: when its first process started
+                            // (microseconds), 0 when none did
+  unsigned timing_lane;     // --timings: its row among this make's jobs
+  int timing_exit_code;     // exit code and signal of its last process
+  int timing_signal;
+  unsigned remote : 1;           // never set: no remote execution
   unsigned ignore_errors : 1;    // the current line's failure is ignored
   unsigned targets_removed : 1;  // remove_child_targets has run
   unsigned dont_care : 1;        // failures are silent and not fatal

@@ -12,6 +12,7 @@
 #include "exec/job_internal.h"
 #include "exec/job_tokens.h"
 #include "exec/process.h"
+#include "exec/timings.h"
 #include "graph/file.h"
 #include "output/messages.h"
 #include "output/output.h"
@@ -88,6 +89,7 @@ bool continue_child(child *c) {
 
 // The recipe of the child is over: the engine hears of it, the child goes.
 void retire_child(child *c) {
+  timings_job_ended(c);
   if (!interrupt_in_progress) finish_target(c->file);
   exec_debug(debug_jobs, "Removing child %p PID %ld%s from chain.\n",
              static_cast<void *>(c), c->pid, c->remote ? " (remote)" : "");
@@ -105,6 +107,8 @@ enum reaped_outcome {
 // The process of `c` ended with `status`: report, go on or retire it.
 reaped_outcome handle_ended_child(child *c, const process_status &status) {
   bool failed = status.signal != 0 || status.exit_code != 0;
+  c->timing_exit_code = status.exit_code;
+  c->timing_signal = status.signal;
   clean_up_batch_file(c);
   if (failed && (c->ignore_errors || settings.ignore_all_errors)) {
     report_child_failure(c, status.exit_code, status.signal, status.core_dumped,

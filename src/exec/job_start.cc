@@ -12,6 +12,7 @@
 #include "exec/job_internal.h"
 #include "exec/job_tokens.h"
 #include "exec/process.h"
+#include "exec/timings.h"
 #include "graph/file.h"
 #include "output/messages.h"
 #include "output/output.h"
@@ -134,6 +135,7 @@ bool try_start_job(child *c) {
     return false;
   }
   if (start_next_line(c) == line_started) {
+    timings_job_started(c);
     c->next = jobs.child_chain;
     jobs.child_chain = c;
     ++jobs.jobs_running;

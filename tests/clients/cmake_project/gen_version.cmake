@@ -1,0 +1,1 @@
+file(WRITE ${OUT} "#define GREET_TIMES 3\n")
