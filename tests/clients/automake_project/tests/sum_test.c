@@ -1,0 +1,2 @@
+#include "sum.h"
+int main(void) { return sum(2, 3) == 5 ? 0 : 1; }

@@ -1,0 +1,2 @@
+#include "parts.h"
+int disk_count(void) { return 1; }

@@ -1,0 +1,2 @@
+#include "parts.h"
+int driver_count(void) { return 2; }

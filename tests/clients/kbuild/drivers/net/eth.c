@@ -1,0 +1,3 @@
+#include "parts.h"
+#include "net.h"
+int net_speed(void) { return NET_SPEED * NET_LANES; }

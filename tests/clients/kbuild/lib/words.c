@@ -1,0 +1,2 @@
+#include "parts.h"
+const char *lib_word(void) { return "word"; }
