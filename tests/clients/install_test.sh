@@ -14,6 +14,18 @@ check "the program is installed and runs" \
   grep -qx "ZUV Make [0-9.]*" <("$prefix/bin/zuvmake" --version)
 check "the manual page is installed" test -s "$page"
 
+# The public header for loadable objects, where this build installs one:
+# it must compile on its own, in C and in C++.
+headers=$(find "$prefix/include" -name '*.h' 2>/dev/null)
+if [ -n "$headers" ]; then
+  for header in $headers; do
+    check "$(basename "$header") compiles alone as C and C++" bash -c \
+      "cc -fsyntax-only -x c '$header' && c++ -fsyntax-only -x c++ '$header'"
+  done
+else
+  echo "skip the public header for loadable objects (this build installs none yet)"
+fi
+
 # Every switch of the usage text is described in the page.
 help_text=$("$prefix/bin/zuvmake" --help)
 check "--help lists the switches" grep -q -- "--timings" <<<"$help_text"

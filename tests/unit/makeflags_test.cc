@@ -96,6 +96,13 @@ TEST_F(Makeflags, ComposesSwitchTexts) {
        false,
        "",
        ""},
+      // A sub-make adds its jobs to the --timings file; --graph stays here.
+      {{"--graph", "--timings=/t/j.json"},
+       true,
+       false,
+       "--timings=/t/j.json",
+       " --timings=/t/j.json"},
+      {{"--graph=g.dot", "--timings=/t/j.json"}, false, false, "", ""},
       // --eval travels through its own variable, not MFLAGS.
       {{"--eval=x"}, true, false, "", " $(-*-eval-flags-*-)"},
       {{"-k", "--eval=x"}, false, false, "-k", "k $(-*-eval-flags-*-)"},

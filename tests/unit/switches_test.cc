@@ -306,7 +306,7 @@ TEST(SwitchTable, ParserTablesAgreeWithTheTable) {
     EXPECT_EQ(find_switch(switch_table[i].code), &switch_table[i]);
   for (size_t i = 0; i < switch_alias_count; ++i)
     ASSERT_NE(find_switch(switch_aliases[i].code), nullptr);
-  EXPECT_EQ(switch_table_count, 36u);
+  EXPECT_EQ(switch_table_count, 38u);
   EXPECT_EQ(switch_alias_count, 9u);
 }
 
