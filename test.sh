@@ -116,7 +116,7 @@ scenario_counts() {
     awk '{ p += $2; f += $4; s += $6; o += $8 } END { print p + 0, f + 0, s + 0, o + 0 }'
 }
 
-unit_count=0 posix_counts="0 0 0 0"
+unit_count=0 client_count=0 client_skipped=0 posix_counts="0 0 0 0"
 if [ "$native_ok" -eq 0 ]; then
   say "unit tests and scenarios (ctest)"
   ctest --test-dir "$root/build/test" --output-on-failure -j2 --timeout 900 \
@@ -129,7 +129,9 @@ if [ "$native_ok" -eq 0 ]; then
     failures+=("ctest ran no test")
   else
     scenario_files=$(grep -cE 'Test +#[0-9]+: scenario\.' "$logs/ctest.log")
-    unit_count=$((native_count - scenario_files))
+    client_count=$(grep -cE 'Test +#[0-9]+: client\.' "$logs/ctest.log")
+    client_skipped=$(grep -cE 'Test +#[0-9]+: client\..*Skipped' "$logs/ctest.log")
+    unit_count=$((native_count - scenario_files - client_count))
     posix_counts=$(scenario_counts "$root/build/test/Testing/Temporary/LastTest.log")
     if [ "$ctest_status" -ne 0 ] || [ "$native_failed" -ne 0 ]; then
       failures+=("unit+scenarios $native_failed of $native_count")
@@ -176,7 +178,7 @@ share=""
 
 say "took $((SECONDS - started)) s"
 if [ ${#failures[@]} -eq 0 ]; then
-  echo "ALL PASSED: unit $unit_count, scenarios $posix_passed (posix) + $windows_passed (windows)$share"
+  echo "ALL PASSED: unit $unit_count, clients $((client_count - client_skipped)) (+$client_skipped skipped), scenarios $posix_passed (posix) + $windows_passed (windows)$share"
   exit 0
 fi
 joined=$(printf '%s, ' "${failures[@]}")
