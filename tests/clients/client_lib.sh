@@ -25,7 +25,7 @@ if [ "$(command -v make)" != "$work/bin/make" ]; then
   exit 2
 fi
 # Nothing from an enclosing make may reach the tools.
-unset MAKEFLAGS MFLAGS MAKELEVEL ZUVMAKEFLAGS MAKEFILES GNUMAKEFLAGS
+unset MAKEFLAGS MFLAGS MAKELEVEL ZUVMAKEFLAGS MAKEFILES
 export LC_ALL=C
 
 # skip_unless TOOL...: ends the test as skipped when a tool is missing.
