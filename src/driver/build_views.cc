@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/driver_state.h"
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "exec/timings.h"
 #include "output/messages.h"
 #include "support/host/host.h"

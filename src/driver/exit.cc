@@ -5,7 +5,6 @@
 
 #include "driver/driver_state.h"
 #include "driver/dump_data_base.h"
-#include "driver/settings.h"
 #include "driver/stdin_makefile.h"
 #include "exec/job.h"
 #include "exec/job_tokens.h"
@@ -13,6 +12,7 @@
 #include "graph/file.h"
 #include "output/output.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 
 driver_state driver;
 

@@ -11,7 +11,6 @@
 #include "driver/driver_state.h"
 #include "driver/makeflags.h"
 #include "driver/program_name.h"
-#include "driver/settings.h"
 #include "driver/stdin_makefile.h"
 #include "driver/switches.h"
 #include "exec/command_line.h"
@@ -31,6 +30,7 @@
 #include "support/char_class.h"
 #include "support/host/host.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "support/text.h"
 #include "update/update.h"
@@ -53,12 +53,17 @@ void prepare_process(int argc, char **argv) {
   host_install_crash_handler();
   install_allocation_failure_handler();
   fill_char_class_table();
+  // The lower layers end the run through the driver's clean-up: a fatal
+  // error by messages.exit_function, an interrupt after removing the copy
+  // of a makefile read from standard input.
+  messages.exit_function = finish_and_exit;
+  jobs.remove_driver_files = [] { remove_stdin_makefile(false); };
   install_interrupt_handlers();
   output_setup();
   static char empty[] = "";
   start.first_argument = argc > 0 && argv[0] ? argv[0] : empty;
   host_set_command_name(start.first_argument);
-  driver.program_name = derive_program_name(start.first_argument, host());
+  messages.program_name = derive_program_name(start.first_argument, host());
 }
 
 // MAKELEVEL as a number: 0 when unset, empty or negative.
@@ -69,13 +74,13 @@ unsigned make_level_from_variable() {
 }
 
 void read_starting_directory() {
-  if (host_current_directory(driver.current_directory)) {
-    driver.current_directory_known = true;
-    driver.directory_at_start = driver.current_directory;
+  if (host_current_directory(messages.current_directory)) {
+    messages.current_directory_known = true;
+    driver.directory_at_start = messages.current_directory;
     driver.directory_at_start_known = true;
   } else {
     error_with_errno("", "getcwd");
-    driver.current_directory.clear();
+    messages.current_directory.clear();
   }
 }
 
@@ -107,12 +112,12 @@ void change_directories() {
 
 void reread_directory_after_change() {
   if (settings.directories.count == 0) return;
-  if (host_current_directory(driver.current_directory)) {
-    driver.current_directory_known = true;
+  if (host_current_directory(messages.current_directory)) {
+    messages.current_directory_known = true;
   } else {
     error_with_errno("", "getcwd");
-    driver.current_directory.clear();
-    driver.current_directory_known = false;
+    messages.current_directory.clear();
+    messages.current_directory_known = false;
   }
 }
 
@@ -207,7 +212,7 @@ int run_make(int argc, char **argv, char **environment) {
   settle_timings_file(inherited_timings);
   start.command_line_goals =
       enter_command_line_goals(&plain_arguments.goal_list);
-  driver.make_level = make_level_from_variable();
+  messages.make_level = make_level_from_variable();
 
   if (settings.suspend_for_debug) suspend_for_debugger();
   if (settings.version) {
@@ -224,13 +229,13 @@ int run_make(int argc, char **argv, char **environment) {
   change_directories();
   find_default_shell();
   if (!settings.silent &&
-      (settings.directories.count > 0 || driver.make_level > 0))
+      (settings.directories.count > 0 || messages.make_level > 0))
     settings.print_directory = 1;
   if (settings.no_print_directory) settings.print_directory = 0;
   if (settings.no_builtin_variables) settings.no_builtin_rules = 1;
   reread_directory_after_change();
   open_timings_file();
-  define_variable("CURDIR", driver.current_directory.c_str(), origin_makefile,
+  define_variable("CURDIR", messages.current_directory.c_str(), origin_makefile,
                   false);
   build_include_path(&settings.include_dirs);
   if (const char *copy = copy_stdin_makefile()) enter_finished_file(copy);
@@ -260,7 +265,7 @@ int run_make(int argc, char **argv, char **environment) {
   count_rule_limits();
   build_vpath_lists();
   mark_old_files(&settings.old_files);
-  if (driver.restart_count == 0) mark_new_files(&settings.new_files);
+  if (messages.restart_count == 0) mark_new_files(&settings.new_files);
   output_release_startup_messages();
   remove_stdin_makefile(true);
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "driver/driver_state.h"
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 
 namespace {

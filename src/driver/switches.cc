@@ -163,7 +163,7 @@ void parse_switches(int argc, const char *const *argv, bool from_environment) {
   pass.from_environment = from_environment;
   option_parser_start(&pass.parser, argc, argv, tables.short_options.c_str(),
                       tables.long_options.data(), !from_environment,
-                      driver.program_name);
+                      messages.program_name);
   int code;
   while ((code = option_parser_next(&pass.parser)) != -1) {
     if (code == 1) {

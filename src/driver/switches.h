@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 
 struct variable;
 
@@ -68,15 +68,6 @@ extern const size_t switch_alias_count;
 
 // The table entry with this code, or null.
 const switch_record *find_switch(int32_t code);
-
-// The settings before any switch was seen: every flag 0, every list empty,
-// one job slot, no load limit.
-constexpr switch_settings initial_switch_settings() {
-  switch_settings initial{};
-  initial.job_slots = 1;
-  initial.max_load = -1;
-  return initial;
-}
 
 // Decodes one vector; element 0 is a program name and is skipped.  From the
 // environment, switches without swf_environment are ignored, the parser is

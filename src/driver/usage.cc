@@ -3,9 +3,10 @@
 #include <string>
 
 #include "driver/driver_state.h"
-#include "driver/settings.h"
+#include "output/messages.h"
 #include "output/output.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void show_version() {
 
 void show_usage(bool bad) {
   if (settings.version) show_version();
-  std::string text = std::string("Usage: ") + driver.program_name +
+  std::string text = std::string("Usage: ") + messages.program_name +
                      " [options] [target] ...\n";
   for (const char *line : usage_lines) text += line;
   text += std::string("\nThis program built for ") + host().host_name + "\n";

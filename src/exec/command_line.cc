@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "exec/command_line_internal.h"
 #include "read/reader_state.h"
 #include "support/host/host.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "vars/expand.h"
 
 namespace {

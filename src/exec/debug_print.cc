@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 
 void exec_debug(int bits, const char *format, ...) {
   if (!(settings.debug_level & bits)) return;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "exec/debug_print.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 #include "vars/variable.h"
 
 shell_state shell_settings;

@@ -9,7 +9,8 @@
 //   $(shell)        nothing: the capture waits for its own child only
 //   start-up        job_control_setup and install_interrupt_handlers (both
 //                   early, before the makefiles are read)
-//   exit routine    wait_for_running_jobs (first thing in finish_and_exit)
+//   exit routine    wait_for_running_jobs (first thing in the driver's exit
+//                   routine)
 #pragma once
 #include <csignal>
 #include <cstdint>
@@ -58,6 +59,9 @@ struct job_control_state {
   bool waiting_notice_printed = false;
   int delete_on_error = -1;  // -1 not looked up, else 0 / 1
   int last_load_error = -1;  // errno of the last failed load query
+  // Removes the driver's own temporary files (the copy of a makefile read
+  // from standard input); the interrupt path calls it.  Set at start-up.
+  void (*remove_driver_files)() = nullptr;
 };
 extern job_control_state jobs;
 

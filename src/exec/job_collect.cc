@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/driver_state.h"
-#include "driver/settings.h"
 #include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
@@ -17,6 +15,7 @@
 #include "output/messages.h"
 #include "output/output.h"
 #include "support/interrupt.h"
+#include "support/settings.h"
 #include "update/update.h"
 #include "vars/variable.h"
 
@@ -173,7 +172,7 @@ void collect_children(bool block, bool error_flag) {
     if (!c || outcome == reaped_next_command) continue;  // wait again as asked
     if (outcome == reaped_fatal && !error_flag && !settings.keep_going &&
         !interrupt_in_progress)
-      finish_and_exit(2);
+      exit_program(2);
     block = false;
   }
 }

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/settings.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
 #include "graph/file.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/settings.h"
 
 failure_lines format_child_failure(const char *recipe_file,
                                    unsigned long recipe_line,

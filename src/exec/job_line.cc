@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
@@ -16,6 +15,7 @@
 #include "output/messages.h"
 #include "output/output.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 #include "update/update.h"
 #include "vars/variable.h"
 

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <ctime>
 
-#include "driver/settings.h"
 #include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/process.h"
 #include "output/messages.h"
+#include "support/settings.h"
 
 namespace {
 

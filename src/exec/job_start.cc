@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
@@ -18,6 +17,7 @@
 #include "output/output.h"
 #include "support/interrupt.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "update/update.h"
 #include "vars/expand.h"
 

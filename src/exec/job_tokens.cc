@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/token_pool.h"

@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_state.h"
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "exec/debug_print.h"
 #include "exec/process.h"
 #include "exec/recursive_fds.h"
+#include "output/messages.h"
 #include "support/interrupt.h"
+#include "support/settings.h"
 
 extern char **environ;
 
@@ -198,9 +198,9 @@ bool find_program(const char *name, char **environment, std::string *path) {
 // "<program>: NAME: <system text>" on `fd`, as a child that could not run
 // its program would say it.
 void report_start_failure(int fd, const char *name, int error_number) {
-  std::string text = driver.program_name;
-  if (driver.make_level > 0)
-    text += "[" + std::to_string(driver.make_level) + "]";
+  std::string text = messages.program_name;
+  if (messages.make_level > 0)
+    text += "[" + std::to_string(messages.make_level) + "]";
   text += std::string(": ") + name + ": " + strerror(error_number) + "\n";
   ssize_t ignored = write(fd, text.data(), text.size());
   (void)ignored;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "exec/debug_print.h"
 #include "exec/process.h"
 #include "exec/recursive_fds.h"
 #include "exec/windows_command_line.h"
 #include "output/messages.h"
+#include "support/settings.h"
 
 struct process {
   HANDLE parent_ends[3];  // the program's ends of pipes, when pipes are used

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "exec/command_line_internal.h"
 #include "exec/debug_print.h"
@@ -15,6 +14,7 @@
 #include "read/reader_state.h"
 #include "support/host/host.h"
 #include "support/memory.h"
+#include "support/settings.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/stdin_makefile.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
 #include "exec/job_tokens.h"
@@ -50,7 +49,7 @@ void reap_stopped_children() {
     remove_child_targets(stopped[i]);
   }
   remove_intermediate_files(signal_number);
-  remove_stdin_makefile(false);
+  if (jobs.remove_driver_files) jobs.remove_driver_files();
   // Slots taken from the tree's pool go back even now, or the rest of the
   // build would run with fewer.
   job_tokens_finish(130);

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/settings.h"
 #include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
 #include "exec/process.h"
+#include "support/settings.h"
 
 namespace {
 

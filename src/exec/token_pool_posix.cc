@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "exec/process.h"
 #include "exec/recursive_fds.h"
 #include "exec/token_pool.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "exec/process.h"
 #include "exec/token_pool.h"
 #include "output/messages.h"

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "graph/rule_store.h"
 #include "read/line_text.h"
 #include "read/name_sequence.h"
 #include "support/char_class.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "graph/file.h"
 #include "read/reader_state.h"
+#include "support/settings.h"
 #include "vars/variable.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver_state.h"
 #include "graph/file.h"
 #include "graph/name_shape.h"
 #include "output/messages.h"
@@ -179,7 +178,7 @@ void file_rehash(file *from, const char *new_key) {
   file *f = follow_merged(from);
   if (hash_table_remove(&files.table, f) != f) {
     fprintf(stderr, "%s: internal error: file '%s' is not in the file table\n",
-            driver.program_name, f->hname);
+            messages.program_name, f->hname);
     abort();
   }
   f->hname = new_key;

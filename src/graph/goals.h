@@ -3,8 +3,8 @@
 // the -o and -W files.
 #pragma once
 
-#include "driver/settings.h"
 #include "graph/file.h"
+#include "support/settings.h"
 
 // Enters each goal name (interned, in order) and marks its record
 // command_line_target; returns the goal list, one link per name.

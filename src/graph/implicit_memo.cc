@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "graph/dir_cache.h"
 #include "graph/file.h"
 #include "graph/implicit_search.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "driver/settings.h"
 #include "graph/implicit_search_internal.h"
+#include "support/settings.h"
 #include "update/update.h"
 
 namespace {

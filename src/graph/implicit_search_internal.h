@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "graph/implicit_memo.h"
 #include "graph/implicit_search.h"
 #include "output/messages.h"
+#include "support/settings.h"
 #include "update/update.h"
 
 // One target pattern that matched the name.

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "driver/settings.h"
 #include "graph/file.h"
 #include "output/messages.h"
+#include "support/settings.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/settings.h"
 #include "graph/file.h"
 #include "output/messages.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "vars/variable.h"
 

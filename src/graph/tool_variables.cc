@@ -4,9 +4,9 @@
 // command-line value wins.
 #include <cstring>
 
-#include "driver/settings.h"
 #include "graph/rule_store.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 #include "vars/variable.h"
 
 namespace {

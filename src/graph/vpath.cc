@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "graph/dir_cache.h"
 #include "read/line_text.h"
 #include "read/reader_hooks.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "vars/expand.h"
 

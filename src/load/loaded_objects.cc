@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "exec/recipe.h"
 #include "load/load.h"
 #include "output/messages.h"

@@ -5,14 +5,14 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "driver/driver_state.h"
-#include "driver/settings.h"
 #include "output/output.h"
 #include "support/host/host.h"
 #include "support/memory.h"
+#include "support/settings.h"
 
 message_state messages;
 
@@ -58,10 +58,11 @@ void append_piece(const char *format, ...) {
 // "name: " at level 0, "name[N]: " above it; `stars` adds "*** ".
 void append_program_prefix(bool stars) {
   const char *tail = stars ? "*** " : "";
-  if (driver.make_level == 0)
-    append_piece("%s: %s", driver.program_name, tail);
+  if (messages.make_level == 0)
+    append_piece("%s: %s", messages.program_name, tail);
   else
-    append_piece("%s[%u]: %s", driver.program_name, driver.make_level, tail);
+    append_piece("%s[%u]: %s", messages.program_name, messages.make_level,
+                 tail);
 }
 
 void append_location_prefix(const makefile_location *where, bool stars) {
@@ -112,7 +113,13 @@ void fatal(const makefile_location *where, const char *format, ...) {
   va_end(args);
   append_piece(".  Stop.\n");
   flush_buffer(true);
-  finish_and_exit(2);
+  exit_program(2);
+}
+
+void exit_program(int status) {
+  if (messages.exit_function) messages.exit_function(status);
+  fflush(stdout);
+  exit(status);
 }
 
 void error_with_errno(const char *prefix, const char *name) {
@@ -136,13 +143,13 @@ bool announce_directory(bool entering) {
   const char *verb = entering ? "Entering" : "Leaving";
   line.clear();
   if (settings.print_data_base) line += "# ";
-  line += driver.program_name;
-  if (driver.make_level > 0)
-    line += "[" + std::to_string(driver.make_level) + "]";
+  line += messages.program_name;
+  if (messages.make_level > 0)
+    line += "[" + std::to_string(messages.make_level) + "]";
   line += ": ";
   line += verb;
-  if (driver.current_directory_known)
-    line += " directory '" + driver.current_directory + "'\n";
+  if (messages.current_directory_known)
+    line += " directory '" + messages.current_directory + "'\n";
   else
     line += " an unknown directory\n";
   // Always the real standard output, never a job's buffer.

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "output/output_internal.h"
 #include "support/host/sync_host.h"
+#include "support/settings.h"
 
 output *current_output = nullptr;
 output_sync_state sync_state;

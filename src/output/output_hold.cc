@@ -16,6 +16,7 @@
 #include "output/output_internal.h"
 #include "support/host/host.h"
 #include "support/host/sync_host.h"
+#include "support/settings.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "read/conditionals.h"
 #include "read/define_block.h"
@@ -16,6 +15,7 @@
 #include "read/reader_state.h"
 #include "support/char_class.h"
 #include "support/interrupt.h"
+#include "support/settings.h"
 #include "support/text.h"
 #include "vars/expand.h"
 #include "vars/stack_room.h"

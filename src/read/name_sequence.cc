@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "read/line_text.h"
 #include "support/char_class.h"
 #include "support/host/host.h"
 #include "support/member_name.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "support/text.h"
 #include "vars/expand.h"

@@ -2,7 +2,7 @@
 // makefiles read.
 #pragma once
 
-#include "driver/settings.h"
+#include "support/settings.h"
 
 // One makefile read or attempted.  The file database takes these over as
 // prerequisite links of the makefiles once it exists.

@@ -2,9 +2,9 @@
 // evaluate text as makefile source.
 #pragma once
 
-#include "driver/settings.h"
 #include "output/location.h"
 #include "read/read_makefile.h"
+#include "support/settings.h"
 
 // Builds include_directories from the -I list and the built-in directories
 // (those that exist) and appends each to .INCLUDE_DIRS.  Once, before any

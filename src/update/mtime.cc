@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver_state.h"
+#include "output/messages.h"
 #include "support/strcache.h"
 #include "update/file_time.h"
 #include "update/update_internal.h"
@@ -126,7 +126,7 @@ file_timestamp stat_mtime(const char *name) {
 }
 
 void check_future_time(const char *name, file_timestamp t) {
-  if (driver.clock_skew_detected || t == timestamp_missing ||
+  if (update_engine.clock_skew_detected || t == timestamp_missing ||
       t == timestamp_newest)
     return;
   file_timestamp adjusted =
@@ -137,7 +137,7 @@ void check_future_time(const char *name, file_timestamp t) {
   std::string distance = future_distance(t, update_engine.future_limit);
   error(nullptr, "Warning: File '%s' has modification time %s s in the future",
         name, distance.c_str());
-  driver.clock_skew_detected = true;
+  update_engine.clock_skew_detected = true;
 }
 
 file_timestamp get_mtime(file *f, bool search) {
@@ -161,7 +161,7 @@ file_timestamp get_mtime(file *f, bool search) {
 }
 
 void warn_if_clock_skew() {
-  if (driver.clock_skew_detected)
+  if (update_engine.clock_skew_detected)
     error(nullptr,
           "warning:  Clock skew detected.  Your build may be incomplete.");
 }

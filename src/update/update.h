@@ -66,6 +66,8 @@ struct update_engine_state {
   // The last clock reading of the future-time check; the clock is read
   // again only when a file's time lies beyond it.
   file_timestamp future_limit = 0;
+  // A file's time lay in the future; the end of the run warns once.
+  bool clock_skew_detected = false;
 };
 extern update_engine_state update_engine;
 
@@ -113,7 +115,7 @@ file_timestamp stat_mtime(const char *name);
 // prints.  result_success or result_failed.
 enum update_result touch_target(file *f);
 // The future-time check of get_mtime on its own: warns when `t` lies
-// beyond the clock and sets driver.clock_skew_detected.
+// beyond the clock and sets update_engine.clock_skew_detected.
 void check_future_time(const char *name, file_timestamp t);
 // Prints "warning:  Clock skew detected.  Your build may be incomplete."
 // when a file with a future time was seen (the driver calls it after the

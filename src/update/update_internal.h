@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "driver/settings.h"
 #include "output/messages.h"
+#include "support/settings.h"
 #include "update/update.h"
 
 // True when some record of f's double-colon chain (or f alone) has its

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver_state.h"
+#include "output/messages.h"
 #include "support/host/host.h"
 #include "support/memory.h"
 #include "vars/expand.h"
@@ -101,7 +101,7 @@ char **child_environment(file *f) {
           environment_entry(static_cast<variable *>(chosen.slots[i]), f);
   // MAKELEVEL is always one above this invocation's, whatever it holds.
   result[count] = static_cast<char *>(xmalloc(100));
-  snprintf(result[count++], 100, "%s=%u", "MAKELEVEL", driver.make_level + 1);
+  snprintf(result[count++], 100, "%s=%u", "MAKELEVEL", messages.make_level + 1);
   result[count] = nullptr;
   hash_table_release(&chosen, false);
   return result;

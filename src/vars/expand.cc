@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "read/line_text.h"
 #include "support/interrupt.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "vars/function.h"
 #include "vars/hooks.h"
 #include "vars/stack_room.h"

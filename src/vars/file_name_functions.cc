@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver_state.h"
+#include "output/messages.h"
 #include "read/name_sequence.h"
 #include "support/host/real_path.h"
 #include "support/text.h"
@@ -42,8 +42,8 @@ char *func_addprefix_addsuffix(char *o, char **arguments, const char *name) {
 namespace {
 
 const char *known_current_directory() {
-  return driver.current_directory_known ? driver.current_directory.c_str()
-                                        : nullptr;
+  return messages.current_directory_known ? messages.current_directory.c_str()
+                                          : nullptr;
 }
 
 // abspath (resolve false) or realpath of each word.

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "vars/hooks.h"
 #include "vars/variable.h"
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "exec/process.h"
 #include "graph/dir_cache.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/settings.h"
 #include "vars/builtin_handlers.h"
 #include "vars/expand.h"
 #include "vars/shell_output.h"

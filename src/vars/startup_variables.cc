@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver_state.h"
 #include "output/messages.h"
 #include "support/char_class.h"
 #include "support/host/host.h"
@@ -33,7 +32,7 @@ static const char *read_restart_count(const char *value) {
   unsigned count = 0;
   for (const char *p = value; *p >= '0' && *p <= '9'; ++p)
     count = count * 10 + static_cast<unsigned>(*p - '0');
-  driver.restart_count = count;
+  messages.restart_count = count;
   return value;
 }
 
@@ -114,7 +113,7 @@ static void define_automatic_parts() {
 
 void define_builtin_variables(const char *default_shell) {
   char level[32];
-  snprintf(level, sizeof level, "%u", driver.make_level);
+  snprintf(level, sizeof level, "%u", messages.make_level);
   define_here("MAKELEVEL", level, origin_environment, false);
   define_here("MAKE_VERSION", ZUV_VERSION, origin_default, false);
   define_here("MAKE_HOST", host().host_name, origin_default, false);

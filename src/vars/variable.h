@@ -115,7 +115,7 @@ void variables_setup();
 // .FEATURES, all default origin and simply expanded.
 void define_startup_variables();
 // Imports `environment` (entries "name=value", null-terminated), including
-// MAKE_RESTARTS (driver.restart_count, messages.directory_announced), the
+// MAKE_RESTARTS (messages.restart_count, messages.directory_announced), the
 // PATH / Path rule and SHELL into shell_variable.
 void import_environment(char **environment);
 // MAKELEVEL, MAKE_VERSION, MAKE_HOST, SHELL, MAKEFILES and the D and F forms

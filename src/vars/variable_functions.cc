@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "read/read_makefiles.h"
 #include "support/host/stack_size.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
 #include "vars/call_limits.h"

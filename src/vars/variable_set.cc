@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/settings.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "vars/special_variables.h"
 #include "vars/variable.h"
 #include "vars/variable_set_internal.h"

@@ -21,8 +21,7 @@
 #include <string>
 
 #include "../support/fresh_reader.h"
-#include "driver/driver_state.h"
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "fuzz_support.h"
 #include "read/read_makefiles.h"
 #include "support/char_class.h"
@@ -61,7 +60,7 @@ std::set<std::string> variable_names() {
 void reset_state(uint8_t mode) {
   settings = switch_settings{};
   settings.warn_undefined_variables = (mode & 2) != 0;
-  driver.make_level = 0;
+  messages.make_level = 0;
   current_location = nullptr;
   expansion_location = &current_location;
   calls = call_state{};
@@ -89,7 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   function_table_setup();
   add_function(nullptr, "shell", 0, 0, 0, do_nothing);
   add_function(nullptr, "file", 0, 0, 0, do_nothing);
-  driver.program_name = "zuvmake";
+  messages.program_name = "zuvmake";
   if (!mkdtemp(scratch) || chdir(scratch) != 0) abort();
   atexit(remove_scratch);
   return 0;

@@ -1,14 +1,16 @@
 // What the libFuzzer targets share: an orderly stop (fatal(), $(error), bad
 // switches) must return to the fuzzing loop with the next input starting
-// afresh, and streams a stop left open must be closed.  The targets are
-// linked with the orderly exit and fopen/fclose wrapped (-Wl,--wrap, see
-// CMakeLists.txt beside this file); include this header in exactly one
-// source of each target.
+// afresh, and streams a stop left open must be closed.  run_guarded installs
+// an exit function that throws; the targets are linked with fopen/fclose
+// wrapped (-Wl,--wrap, see CMakeLists.txt beside this file).  Include this
+// header in exactly one source of each target.
 #pragma once
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "output/messages.h"
 
 namespace fuzz_support {
 
@@ -33,6 +35,7 @@ inline std::vector<FILE *> open_streams;
 template <typename body_type>
 void run_guarded(body_type body) {
   const size_t streams_before = open_streams.size();
+  messages.exit_function = [](int status) { throw orderly_stop{status}; };
   try {
     body();
   } catch (const orderly_stop &stop) {
@@ -55,10 +58,6 @@ inline bool names_special_files(const std::string &text) {
 }
 
 }  // namespace fuzz_support
-
-extern "C" [[noreturn]] void __wrap__Z15finish_and_exiti(int status) {
-  throw fuzz_support::orderly_stop{status};
-}
 
 extern "C" FILE *__real_fopen(const char *name, const char *mode);
 extern "C" int __real_fclose(FILE *stream);

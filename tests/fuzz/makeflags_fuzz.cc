@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_state.h"
 #include "driver/makeflags.h"
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "driver/switches.h"
 #include "fuzz_support.h"
 #include "support/char_class.h"
@@ -49,7 +48,7 @@ struct decoded {
 decoded decode_and_compose(const std::string &text) {
   settings = initial_switch_settings();
   plain_arguments = {};
-  driver.make_level = 0;
+  messages.make_level = 0;
   current_location = nullptr;
   expansion_location = &current_location;
   calls = call_state{};
@@ -85,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   function_table_setup();
   add_function(nullptr, "shell", 0, 0, 0, do_nothing);
   add_function(nullptr, "file", 0, 0, 0, do_nothing);
-  driver.program_name = "zuvmake";
+  messages.program_name = "zuvmake";
   return 0;
 }
 

@@ -3,10 +3,10 @@
 // variables subsystem, file database and reader state.
 //
 // Bad makefile text must end in a located message through fatal(), which
-// stops the program through finish_and_exit.  This target is linked with
-// that function wrapped (-Wl,--wrap, see CMakeLists.txt beside it), so an
-// orderly stop returns to the fuzzing loop and the next input starts from a
-// reset state; any other exit, a signal or a sanitizer report is a finding.
+// leaves through messages.exit_function.  This target installs one that
+// throws, so an orderly stop returns to the fuzzing loop and the next input
+// starts from a reset state; any other exit, a signal or a sanitizer report
+// is a finding.
 //
 // The first byte of an input chooses how it is read (the rest is the text):
 //   bit 0  evaluate it as text instead of reading the file "fuzz.mk"
@@ -42,14 +42,14 @@
 #include <vector>
 
 #include "../support/fresh_reader.h"
-#include "driver/driver_state.h"
-#include "driver/settings.h"
 #include "graph/file.h"
 #include "graph/rule_store.h"
+#include "output/messages.h"
 #include "read/conditionals.h"
 #include "read/read_makefiles.h"
 #include "read/reader_state.h"
 #include "support/char_class.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "vars/call_limits.h"
 #include "vars/expand.h"
@@ -74,6 +74,9 @@ char *do_nothing(const char *, unsigned int, char **) { return nullptr; }
 // The scratch directory, removed at exit (a crash leaves it for study).
 char scratch[] = "/tmp/zuv_read_fuzz_XXXXXX";
 
+// The orderly exit: see the top of this file.
+[[noreturn]] void stop_input(int status) { throw orderly_stop{status}; }
+
 void remove_scratch() {
   if (chdir("/") != 0) return;
   for (const char *name : {"fuzz.mk", "inc.mk"})
@@ -85,7 +88,7 @@ void reset_state(uint8_t mode) {
   settings = switch_settings{};
   settings.warn_undefined_variables = (mode & 2) != 0;
   settings.environment_overrides = (mode & 4) != 0;
-  driver.make_level = 0;
+  messages.make_level = 0;
   current_location = nullptr;
   expansion_location = &current_location;
   calls = call_state{};
@@ -118,11 +121,6 @@ void read_input(uint8_t mode, std::string &text) {
 
 }  // namespace
 
-// The orderly exit, wrapped: see the top of this file.
-extern "C" [[noreturn]] void __wrap__Z15finish_and_exiti(int status) {
-  throw orderly_stop{status};
-}
-
 extern "C" FILE *__real_fopen(const char *name, const char *mode);
 extern "C" int __real_fclose(FILE *stream);
 
@@ -147,7 +145,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   function_table_setup();
   add_function(nullptr, "shell", 0, 0, 0, do_nothing);
   add_function(nullptr, "file", 0, 0, 0, do_nothing);
-  driver.program_name = "zuvmake";
+  messages.program_name = "zuvmake";
+  messages.exit_function = stop_input;
   if (!mkdtemp(scratch) || chdir(scratch) != 0) abort();
   atexit(remove_scratch);
   FILE *included = fopen("inc.mk", "wb");

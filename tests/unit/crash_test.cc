@@ -4,8 +4,8 @@
 
 #include <csignal>
 
-#include "driver/settings.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 
 namespace {
 

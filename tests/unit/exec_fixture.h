@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "read/reader_state.h"
+#include "support/settings.h"
 #include "vars_fixture.h"
 
 // A directory under /tmp for one test; removed with its files at the end.

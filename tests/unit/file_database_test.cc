@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "graph/file.h"
 #include "reader_fixture.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 
 namespace {

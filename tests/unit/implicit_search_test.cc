@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
 #include "graph/dir_cache.h"
 #include "graph/implicit_search_internal.h"
 #include "graph/rule_store.h"
 #include "graph/vpath.h"
 #include "reader_fixture.h"
 #include "support/memory.h"
+#include "support/settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "support/settings.h"
 #include "driver/switches.h"
 #include "exec/job.h"
 #include "exec/recursive_fds.h"

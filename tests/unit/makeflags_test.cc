@@ -19,13 +19,13 @@ class Makeflags : public vars_test {
     vars_test::SetUp();
     reset_switches();
     reader.posix_mode = false;
-    saved_program_name = driver.program_name;
-    driver.program_name = "zuvmake";
+    saved_program_name = messages.program_name;
+    messages.program_name = "zuvmake";
   }
   void TearDown() override {
     reset_switches();
     reader.posix_mode = false;
-    driver.program_name = saved_program_name;
+    messages.program_name = saved_program_name;
   }
   static void reset_switches() {
     settings = initial_switch_settings();

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "driver/driver_state.h"
 #include "support/char_class.h"
 
 namespace {
@@ -14,10 +15,10 @@ class Messages : public ::testing::Test {
  protected:
   void SetUp() override {
     fill_char_class_table();
-    driver.program_name = "zuvmake";
-    driver.make_level = 0;
+    messages.reset();
+    messages.program_name = "zuvmake";
   }
-  void TearDown() override { driver.make_level = 0; }
+  void TearDown() override { messages.reset(); }
 };
 
 std::string error_text(const makefile_location *where, const char *text) {
@@ -32,7 +33,7 @@ TEST_F(Messages, ErrorPrefixes) {
   EXPECT_EQ(error_text(&located, "oops"), "rules.mk:12: oops\n");
   EXPECT_EQ(error_text(&nameless, "oops"), "zuvmake: oops\n");
   EXPECT_EQ(error_text(nullptr, "oops"), "zuvmake: oops\n");
-  driver.make_level = 2;
+  messages.make_level = 2;
   EXPECT_EQ(error_text(nullptr, "oops"), "zuvmake[2]: oops\n");
   EXPECT_EQ(error_text(&located, "oops"), "rules.mk:12: oops\n");
 }
@@ -66,19 +67,30 @@ TEST_F(Messages, FatalStopsWithStatusTwo) {
   makefile_location where = {"Makefile", 3};
   EXPECT_EXIT(fatal(&where, "missing separator"), ::testing::ExitedWithCode(2),
               "^Makefile:3: \\*\\*\\* missing separator\\.  Stop\\.\n$");
-  driver.make_level = 3;
+  messages.make_level = 3;
   EXPECT_EXIT(fatal(nullptr, "No targets"), ::testing::ExitedWithCode(2),
               "^zuvmake\\[3\\]: \\*\\*\\* No targets\\.  Stop\\.\n$");
 }
 
+// The program's clean-up is installed from above; a fatal error must leave
+// through it, with the message already out, rather than exit on its own.
+TEST_F(Messages, FatalLeavesThroughTheInstalledExitFunction) {
+  messages.exit_function = [](int status) {
+    fputs("clean-up ran\n", stderr);
+    _Exit(status + 40);
+  };
+  EXPECT_EXIT(fatal(nullptr, "bad"), ::testing::ExitedWithCode(42),
+              "^zuvmake: \\*\\*\\* bad\\.  Stop\\.\nclean-up ran\n$");
+}
+
 TEST_F(Messages, DirectoryLines) {
-  driver.current_directory = "/tmp/w";
-  driver.current_directory_known = true;
+  messages.current_directory = "/tmp/w";
+  messages.current_directory_known = true;
   testing::internal::CaptureStdout();
   announce_directory(true);
-  driver.make_level = 1;
+  messages.make_level = 1;
   announce_directory(false);
-  driver.current_directory_known = false;
+  messages.current_directory_known = false;
   announce_directory(true);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "zuvmake: Entering directory '/tmp/w'\n"

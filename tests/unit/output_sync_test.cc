@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "driver/driver_state.h"
-#include "driver/settings.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/settings.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ TEST(SyncLockName, ReadsOneHexadecimalNumberAndNothingElse) {
 class HeldOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    driver.program_name = "zuvmake";
+    messages.program_name = "zuvmake";
     settings.output_sync_mode = output_sync_target;
     output_init(&record);
   }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_state.h"
 #include "exec/recursive_fds.h"
 #include "exec_fixture.h"
+#include "output/messages.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(process_test,
 }
 
 TEST_F(process_test, a_missing_program_fails_with_127_and_the_system_text) {
-  driver.program_name = "zuvmake";
+  messages.program_name = "zuvmake";
   text_vector argv{"no-such-program-zz", "x"};
   testing::internal::CaptureStderr();
   process *p = process_easy(argv.get(), nullptr, -1, -1, false);
@@ -90,16 +90,16 @@ TEST_F(process_test, a_missing_program_fails_with_127_and_the_system_text) {
   std::string plain = dir.write("plain", "echo hi\n");
   FILE *errors = tmpfile();
   text_vector denied{plain};
-  driver.make_level = 2;
+  messages.make_level = 2;
   p = process_easy(denied.get(), nullptr, -1, fileno(errors), false);
-  driver.make_level = 0;
+  messages.make_level = 0;
   process_release(process_wait_next(true, nullptr));
   rewind(errors);
   char line[512] = "";
   fgets(line, sizeof line, errors);
   EXPECT_EQ(line, "zuvmake[2]: " + plain + ": Permission denied\n");
   fclose(errors);
-  driver.program_name = "make";
+  messages.program_name = "make";
 }
 
 TEST_F(process_test, children_get_the_environment_and_are_found_on_its_path) {

@@ -96,12 +96,12 @@ class Switches : public vars_test {
   void SetUp() override {
     vars_test::SetUp();
     reset();
-    saved_program_name = driver.program_name;
-    driver.program_name = "zuvmake";
+    saved_program_name = messages.program_name;
+    messages.program_name = "zuvmake";
   }
   void TearDown() override {
     reset();
-    driver.program_name = saved_program_name;
+    messages.program_name = saved_program_name;
   }
   static void reset() {
     settings = initial_switch_settings();

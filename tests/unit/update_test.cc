@@ -11,11 +11,11 @@
 #include <regex>
 #include <string>
 
-#include "driver/settings.h"
 #include "exec/command_line.h"
 #include "graph/goals.h"
 #include "reader_fixture.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 
 namespace {
@@ -27,7 +27,6 @@ class update_test : public reader_test {
     saved_settings = settings;
     update_engine = update_engine_state{};
     engine_hooks = update_hooks{};
-    driver.clock_skew_detected = false;
     reset_shell_state(host_shell_conventions());
     define_builtin_variables(host().default_shell);  // SHELL for recipes
     // Recipes put the makefile's PATH into this process's environment.
@@ -96,16 +95,16 @@ TEST_F(update_test, future_times_warn_once_with_the_distance) {
   file_timestamp clock = timestamp_now(nullptr);
   testing::internal::CaptureStderr();
   check_future_time("near", clock + 2 * second);  // within the slack
-  EXPECT_FALSE(driver.clock_skew_detected);
+  EXPECT_FALSE(update_engine.clock_skew_detected);
   check_future_time("ahead", clock + 10 * second);
   check_future_time("later", clock + 20 * second);  // only the first warns
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "make: Warning: File 'ahead' has modification time 10 s in the "
             "future\n");
-  EXPECT_TRUE(driver.clock_skew_detected);
+  EXPECT_TRUE(update_engine.clock_skew_detected);
 
   // Far ahead the distance is written as whole seconds.
-  driver.clock_skew_detected = false;
+  update_engine.clock_skew_detected = false;
   testing::internal::CaptureStderr();
   check_future_time("far", timestamp_now(nullptr) + 1000 * second);
   std::string far = testing::internal::GetCapturedStderr();

@@ -407,7 +407,7 @@ TEST_F(variables_test, environment_import) {
                          bad.data(),      both.data(),  nullptr};
   messages.directory_announced = false;
   import_environment(environment);
-  EXPECT_EQ(driver.restart_count, 2u);
+  EXPECT_EQ(messages.restart_count, 2u);
   EXPECT_TRUE(messages.directory_announced);
   messages.directory_announced = false;
   variable *v = find_variable("MAKE_RESTARTS", 13);
@@ -426,14 +426,14 @@ TEST_F(variables_test, environment_import) {
   } else {
     EXPECT_EQ(value_of("PATH"), "/lower");
   }
-  driver.restart_count = 0;
+  messages.restart_count = 0;
 }
 
 TEST_F(variables_test, builtin_variables) {
   std::string shell = "SHELL=/bin/zsh";
   char *environment[] = {shell.data(), nullptr};
   import_environment(environment);
-  driver.make_level = 3;
+  messages.make_level = 3;
   define_builtin_variables("/bin/sh");
   EXPECT_EQ(value_of("MAKELEVEL"), "3");
   EXPECT_EQ(value_of("MAKE_HOST"), host().host_name);
@@ -457,7 +457,7 @@ TEST_F(variables_test, child_environment_holds_exported_variables) {
   char *environment[] = {home.data(), shell.data(), level.data(), raw.data(),
                          nullptr};
   import_environment(environment);
-  driver.make_level = 1;
+  messages.make_level = 1;
   define_builtin_variables("/bin/sh");
   set("HOME", "/mk");  // loses to nothing: makefile beats environment
   set("LOCAL", "not exported");

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver_state.h"
-#include "driver/settings.h"
+#include "output/messages.h"
 #include "support/char_class.h"
+#include "support/settings.h"
 #include "vars/expand.h"
 #include "vars/function.h"
 #include "vars/hooks.h"
@@ -25,7 +25,7 @@ class vars_test : public ::testing::Test {
     current_location = nullptr;
     expansion_location = &current_location;
     vars_hooks = variable_hooks{};
-    driver.make_level = 0;
+    messages.make_level = 0;
   }
 
   // A global makefile variable.

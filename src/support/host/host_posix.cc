@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/settings.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 
 const host_conventions &host() { return posix_conventions(); }
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/settings.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 
 const host_conventions &host() { return windows_conventions(); }
 

@@ -1,5 +1,6 @@
 // The settings that command-line switches (and MAKEFLAGS) change.  One
-// process-wide record; the switch table in switches.cc refers into it.
+// process-wide record, read by every layer; the driver's switch table
+// (driver/switches.h) decodes the switches into it.
 #pragma once
 
 // A growable, null-terminated list of texts; a list-valued switch appends
@@ -71,4 +72,17 @@ struct switch_settings {
   int output_sync_mode;  // output_sync_modes
 };
 
+// The settings before any switch was seen: every flag 0, every list empty,
+// one job slot, no load limit.
+constexpr switch_settings initial_switch_settings() {
+  switch_settings initial{};
+  initial.job_slots = 1;
+  initial.max_load = -1;
+  return initial;
+}
+
 extern switch_settings settings;
+
+// Back to initial_switch_settings(); the lists are dropped, not freed (their
+// texts may be shared with the switch vectors).
+void reset_settings();
