@@ -53,11 +53,8 @@ void prepare_process(int argc, char **argv) {
   host_install_crash_handler();
   install_allocation_failure_handler();
   fill_char_class_table();
-  // The lower layers end the run through the driver's clean-up: a fatal
-  // error by messages.exit_function, an interrupt after removing the copy
-  // of a makefile read from standard input.
+  // A fatal error anywhere ends the run through the driver's clean-up.
   messages.exit_function = finish_and_exit;
-  jobs.remove_driver_files = [] { remove_stdin_makefile(false); };
   install_interrupt_handlers();
   output_setup();
   static char empty[] = "";
@@ -200,6 +197,9 @@ int run_make(int argc, char **argv, char **environment) {
   function_table_setup();
   exec_setup();
   job_control_setup();
+  // Set after job control's fresh start, which clears it: the interrupt
+  // path removes the copy of a makefile read from standard input.
+  jobs.remove_driver_files = [] { remove_stdin_makefile(false); };
   read_starting_directory();
   define_startup_variables();
   import_environment(environment);
