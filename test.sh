@@ -1,6 +1,7 @@
 #!/bin/bash
-# Installs the tools that are missing (Debian packages), builds every
-# configuration and runs every test:
+# Installs the tools that are missing (Debian packages), checks that no
+# source includes a header of a higher layer and that the C++ files keep the
+# repository's format, builds every configuration and runs every test:
 #   build/test     Debug with AddressSanitizer and UBSan, unit tests and scenarios
 #   build/release  the optimised program that run.sh uses
 #   build/win32    the 32-bit Windows program (mingw-w64)
@@ -28,7 +29,7 @@ say() { printf '== %s\n' "$*"; }
 install_missing() {
   local wanted=(cmake ninja-build g++ libgtest-dev python3 ccache
                 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64
-                bison flex
+                bison flex clang-format-14
                 autoconf automake distcc graphviz groff-base)
   local missing=() package
   for package in "${wanted[@]}"; do
@@ -97,6 +98,18 @@ build() {
 if ! install_missing; then
   echo "FAILED: could not install the tools"
   exit 1
+fi
+
+# The sources keep to the layer order and to the repository's format.
+say "layers and format"
+if ! "$root/tests/tools/check_layers.py" "$root/src"; then
+  failures+=("layers")
+fi
+mapfile -t sources < <(find "$root/src" "$root/tests" -name '*.cc' -o -name '*.h')
+if ! clang-format-14 --dry-run -Werror "${sources[@]}" >"$logs/format.log" 2>&1; then
+  grep -m 10 'error:' "$logs/format.log"
+  echo "   (clang-format-14 -i on these files fixes them)"
+  failures+=("format")
 fi
 
 build test "all" -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON -DZUV_BUILD_TESTS=ON

@@ -5,10 +5,10 @@
 #include "graph/file.h"
 #include "graph/fnmatch.h"
 #include "output/messages.h"
-#include "read/name_sequence.h"
 #include "support/member_name.h"
 #include "support/strcache.h"
 #include "update/update.h"
+#include "vars/name_sequence.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void list_members(const char *archive, const char *pattern,
 }  // namespace
 
 void install_archive_support() {
-  engine_hooks.archive_member_date = member_date;
-  engine_hooks.touch_archive_member = touch_member;
+  archive_hooks.archive_member_date = member_date;
+  archive_hooks.touch_archive_member = touch_member;
   sequence_hooks.archive_members = list_members;
 }

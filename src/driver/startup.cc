@@ -70,6 +70,18 @@ unsigned make_level_from_variable() {
   return static_cast<unsigned>(strtoul(level->value, nullptr, 10));
 }
 
+// The update engine asks the file database's searches through its hooks,
+// and job control tells the update engine when a recipe is over.
+void connect_update_engine() {
+  job_hooks.target_finished = finish_target;
+  engine_hooks.implicit_rule_search = find_implicit_rule;
+  engine_hooks.search_path_find = [](const char *name, file_timestamp *time) {
+    return search_vpath(name, time, nullptr, nullptr);
+  };
+  engine_hooks.in_gpath = search_gpath;
+  engine_hooks.search_library = search_library;
+}
+
 void read_starting_directory() {
   if (host_current_directory(messages.current_directory)) {
     messages.current_directory_known = true;
@@ -190,16 +202,17 @@ int run_make(int argc, char **argv, char **environment) {
   variables_setup();
   file_database_setup();
   directory_cache_setup();
-  install_implicit_rule_search();
   install_search_paths();
   install_archive_support();
   install_load_support();
+  connect_update_engine();
   function_table_setup();
+  reader_setup();
   exec_setup();
   job_control_setup();
-  // Set after job control's fresh start, which clears it: the interrupt
-  // path removes the copy of a makefile read from standard input.
-  jobs.remove_driver_files = [] { remove_stdin_makefile(false); };
+  // The interrupt path removes the copy of a makefile read from standard
+  // input.
+  job_hooks.remove_driver_files = [] { remove_stdin_makefile(false); };
   read_starting_directory();
   define_startup_variables();
   import_environment(environment);
@@ -269,7 +282,7 @@ int run_make(int argc, char **argv, char **environment) {
   output_release_startup_messages();
   remove_stdin_makefile(true);
 
-  update_engine.always_make_effective = settings.always_make;
+  files.always_make_effective = settings.always_make;
   prereq_link *goals =
       choose_goal_list(start.command_line_goals, any_makefile_read());
   write_graph_if_asked(goals);

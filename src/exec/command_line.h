@@ -110,8 +110,7 @@ bool is_noop_command(char *const *argv);
 
 // Runs `command` through the shell (no file, the program's environment)
 // and writes its standard output at `o` in the expansion buffer, newlines
-// folded into blanks; returns the new end.  Defined with the shell function
-// (src/vars/shell_function.cc) on top of build_command_argv and
-// process_capture; exec_setup installs it as vars_hooks.run_shell_capture
-// for "!=" assignments.
+// folded into blanks; returns the new end.  Built on build_command_argv
+// and process_capture (exec/shell_capture.cc); exec_setup installs it as
+// vars_hooks.run_shell_capture for $(shell) and "!=" assignments.
 char *run_shell_capture(char *o, const char *command, bool trim);

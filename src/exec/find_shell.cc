@@ -4,7 +4,7 @@
 #include <string>
 
 #include "exec/command_line.h"
-#include "exec/debug_print.h"
+#include "output/debug_print.h"
 #include "support/host/host.h"
 #include "support/settings.h"
 #include "vars/variable.h"
@@ -49,9 +49,9 @@ void set_default_shell(const std::string &path) {
 bool search_shell(const std::string &candidate) {
   if (host_file_exists(candidate.c_str())) {
     set_default_shell(candidate);
-    exec_debug(debug_verbose,
-               "find_and_set_shell() setting default_shell = %s\n",
-               shell_settings.default_shell);
+    debug_print(debug_verbose, 0,
+                "find_and_set_shell() setting default_shell = %s\n",
+                shell_settings.default_shell);
     return true;
   }
   variable *path = find_variable("PATH", 4);
@@ -65,9 +65,9 @@ bool search_shell(const std::string &candidate) {
       std::string tried = std::string(element, length) + "/" + candidate;
       if (host_file_exists(tried.c_str())) {
         set_default_shell(tried);
-        exec_debug(debug_verbose,
-                   "find_and_set_shell() path search set default_shell = %s\n",
-                   shell_settings.default_shell);
+        debug_print(debug_verbose, 0,
+                    "find_and_set_shell() path search set default_shell = %s\n",
+                    shell_settings.default_shell);
         return true;
       }
     }
@@ -96,9 +96,9 @@ bool find_and_set_shell(const char *name) {
     shell_settings.batch_mode_shell = true;
     shell_settings.unixy = false;
     set_default_shell(candidate);
-    exec_debug(debug_verbose,
-               "find_and_set_shell() setting default_shell = %s\n",
-               shell_settings.default_shell);
+    debug_print(debug_verbose, 0,
+                "find_and_set_shell() setting default_shell = %s\n",
+                shell_settings.default_shell);
     // A cmd.exe path may well contain "sh" (a user's directory): it stays
     // a batch-mode shell.
     return true;

@@ -1,7 +1,8 @@
 // Job control: a target whose recipe must run becomes a `child`; its lines
 // are expanded for the target, echoed and run one process at a time, up
 // to -j children at once, and finished processes are collected, failures
-// reported and the update engine told (finish_target) when a recipe ends.
+// reported and the update engine told (job_hooks.target_finished) when a
+// recipe ends.
 //
 // Calls from the rest of the program:
 //   update engine   run_file_recipe (recipe.h), split_recipe (recipe.h),
@@ -59,11 +60,23 @@ struct job_control_state {
   bool waiting_notice_printed = false;
   int delete_on_error = -1;  // -1 not looked up, else 0 / 1
   int last_load_error = -1;  // errno of the last failed load query
-  // Removes the driver's own temporary files (the copy of a makefile read
-  // from standard input); the interrupt path calls it.  Set at start-up.
-  void (*remove_driver_files)() = nullptr;
+  // Recipe lines started and files touched; a goal for which this grew did
+  // something.
+  unsigned long recipes_started = 0;
 };
 extern job_control_state jobs;
+
+// Services job control asks of the layers above it, installed by the
+// driver at start-up (job_control_setup leaves them alone).
+struct job_control_hooks {
+  // Told that the update of `f` is over, with f->update_result set: the
+  // update engine's finish_target.  Required once a recipe runs.
+  void (*target_finished)(file *f);
+  // Removes the driver's own temporary files (the copy of a makefile read
+  // from standard input); the interrupt path calls it when set.
+  void (*remove_driver_files)();
+};
+extern job_control_hooks job_hooks;
 
 // Set by the interrupt path: children are no longer started, reported to
 // the engine or freed.
@@ -88,9 +101,7 @@ void collect_children(bool block, bool error_flag);
 // ---- For the driver
 // ----------------------------------------------------------
 
-// Once at start-up, before the makefiles are read: fresh job-control state,
-// and set_automatic_variables installed as the file database's hook (second
-// expansion sees the same automatic variables as the recipes).
+// Once at start-up, before the makefiles are read: fresh job-control state.
 void job_control_setup();
 // Waits until no child runs (reporting failures; never ends the program).
 // The exit routine calls it first, so no recipe outlives the program.

@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
 #include "exec/job_tokens.h"
 #include "exec/process.h"
 #include "exec/timings.h"
 #include "graph/file.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/file_system_changes.h"
 #include "support/interrupt.h"
 #include "support/settings.h"
-#include "update/update.h"
 #include "vars/variable.h"
 
 namespace {
@@ -40,16 +40,17 @@ void unlink_child(child *c) {
     if (*at != c) continue;
     *at = c->next;
     --jobs.jobs_running;
+    note_file_system_change();  // what it made may be in a listed directory
     return;
   }
 }
 
 void clean_up_batch_file(child *c) {
   if (!c->batch_file) return;
-  exec_debug(debug_jobs, "Cleaning up temp batch file %s\n", c->batch_file);
+  debug_print(debug_jobs, 0, "Cleaning up temp batch file %s\n", c->batch_file);
   if (remove(c->batch_file) != 0)
-    exec_debug(debug_jobs, "Cleaning up temp batch file %s failed (%d)\n",
-               c->batch_file, errno);
+    debug_print(debug_jobs, 0, "Cleaning up temp batch file %s failed (%d)\n",
+                c->batch_file, errno);
   free(c->batch_file);
   c->batch_file = nullptr;
 }
@@ -89,9 +90,9 @@ bool continue_child(child *c) {
 // The recipe of the child is over: the engine hears of it, the child goes.
 void retire_child(child *c) {
   timings_job_ended(c);
-  if (!interrupt_in_progress) finish_target(c->file);
-  exec_debug(debug_jobs, "Removing child %p PID %ld%s from chain.\n",
-             static_cast<void *>(c), c->pid, c->remote ? " (remote)" : "");
+  if (!interrupt_in_progress) job_hooks.target_finished(c->file);
+  debug_print(debug_jobs, 0, "Removing child %p PID %ld%s from chain.\n",
+              static_cast<void *>(c), c->pid, c->remote ? " (remote)" : "");
   unlink_child(c);
   release_child(c);
 }
@@ -146,9 +147,9 @@ void collect_children(bool block, bool error_flag) {
     }
     if (settings.debug_level & debug_jobs)
       for (child *c = jobs.child_chain; c; c = c->next)
-        exec_debug(debug_jobs, "Live child %p (%s) PID %ld %s\n",
-                   static_cast<void *>(c), c->file->name,
-                   process_id(c->process), c->remote ? " (remote)" : "");
+        debug_print(debug_jobs, 0, "Live child %p (%s) PID %ld %s\n",
+                    static_cast<void *>(c), c->file->name,
+                    process_id(c->process), c->remote ? " (remote)" : "");
     remember_main_thread();
 
     process *p = wait_for_process(block);
@@ -161,10 +162,10 @@ void collect_children(bool block, bool error_flag) {
     child *c = find_child(p);
     if (c) {
       c->process = nullptr;
-      exec_debug(debug_jobs, "Reaping %s child %p PID %ld %s\n",
-                 status.signal || status.exit_code ? "losing" : "winning",
-                 static_cast<void *>(c), process_id(p),
-                 c->remote ? " (remote)" : "");
+      debug_print(debug_jobs, 0, "Reaping %s child %p PID %ld %s\n",
+                  status.signal || status.exit_code ? "losing" : "winning",
+                  static_cast<void *>(c), process_id(p),
+                  c->remote ? " (remote)" : "");
     }
     process_release(p);
     reaped_outcome outcome = c ? handle_ended_child(c, status) : reaped_done;
@@ -191,8 +192,8 @@ void release_child(child *c) {
       fatal(nullptr, "release jobserver semaphore: (Error %ld: %s)",
             static_cast<long>(reason), process_error_text(reason));
     }
-    exec_debug(debug_jobs, "Released token for child %p (%s).\n",
-               static_cast<void *>(c), c->file->name);
+    debug_print(debug_jobs, 0, "Released token for child %p (%s).\n",
+                static_cast<void *>(c), c->file->name);
   }
   --jobs.tokens_held;
   // The interrupt path still walks its list of the children it stopped.

@@ -14,9 +14,9 @@
 #include "graph/file.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/file_system_changes.h"
 #include "support/host/host.h"
 #include "support/settings.h"
-#include "update/update.h"
 #include "vars/variable.h"
 
 namespace {
@@ -171,7 +171,8 @@ line_outcome start_next_line(child *c) {
     if (settings.just_print || settings.trace ||
         (!(flags & line_silent) && !settings.silent))
       message(false, "%s", command);
-    ++update_engine.recipes_started;
+    ++jobs.recipes_started;
+    note_file_system_change();
 
     // A command that does nothing, and under -n every line that is not
     // recursive, is echoed only; the child goes on with the next one.

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <ctime>
 
-#include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/process.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
 #include "support/settings.h"
 
@@ -45,8 +45,8 @@ bool load_is_too_high() {
     load = 0;
   }
   double estimate = estimated_load(load, static_cast<int64_t>(time(nullptr)));
-  exec_debug(debug_jobs,
-             "Estimated system load = %f (actual = %f) (max requested = %f)\n",
-             estimate, load, settings.max_load);
+  debug_print(debug_jobs, 0,
+              "Estimated system load = %f (actual = %f) (max requested = %f)\n",
+              estimate, load, settings.max_load);
   return estimate >= settings.max_load;
 }

@@ -6,22 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
 #include "exec/job_tokens.h"
 #include "exec/process.h"
 #include "exec/timings.h"
 #include "graph/file.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
 #include "output/output.h"
+#include "support/file_system_changes.h"
 #include "support/interrupt.h"
 #include "support/memory.h"
 #include "support/settings.h"
-#include "update/update.h"
 #include "vars/expand.h"
 
 job_control_state jobs;
+job_control_hooks job_hooks;
 volatile sig_atomic_t interrupt_in_progress = 0;
 
 namespace {
@@ -34,7 +35,7 @@ int wait_for_token(child *c) {
   int reason = errno;
   if (got == 1) {
     ++jobs.tokens_held;
-    exec_debug(debug_jobs, "Obtained token for child %p (%s).\n",
+    debug_print(debug_jobs, 0, "Obtained token for child %p (%s).\n",
                static_cast<void *>(c), c->file->name);
   }
   if (got < 0)
@@ -52,8 +53,8 @@ void take_job_slot(child *c) {
       collect_children(true, false);
   } else if (job_tokens_active()) {
     while (true) {
-      exec_debug(debug_jobs, "Need a job token; we %shave children\n",
-                 jobs.jobs_running ? "" : "don't ");
+      debug_print(debug_jobs, 0, "Need a job token; we %shave children\n",
+                  jobs.jobs_running ? "" : "don't ");
       if (jobs.tokens_held == 0) break;
       collect_children(false, false);
       start_deferred_jobs();
@@ -139,11 +140,13 @@ bool try_start_job(child *c) {
     c->next = jobs.child_chain;
     jobs.child_chain = c;
     ++jobs.jobs_running;
-    exec_debug(debug_jobs, "Putting child %p (%s) PID %ld%s on the chain.\n",
-               static_cast<void *>(c), c->file->name, process_id(c->process),
-               c->remote ? " (remote)" : "");
+    note_file_system_change();
+    debug_print(debug_jobs, 0,
+                "Putting child %p (%s) PID %ld%s on the chain.\n",
+                static_cast<void *>(c), c->file->name, process_id(c->process),
+                c->remote ? " (remote)" : "");
   } else {
-    finish_target(c->file);
+    job_hooks.target_finished(c->file);
     release_child(c);
   }
   return true;
@@ -164,5 +167,4 @@ void job_control_setup() {
   jobs = job_control_state{};
   interrupt_in_progress = 0;
   interrupts.reset();
-  graph_hooks.set_automatic_variables = set_automatic_variables;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/settings.h"
-#include "exec/debug_print.h"
+#include "output/debug_print.h"
 #include "exec/job.h"
 #include "exec/token_pool.h"
 #include "output/messages.h"
@@ -65,7 +65,7 @@ void job_tokens_client_setup(bool restarted) {
   if (!value) return;
   bool joined = token_pool_join(value);
   if (joined)
-    exec_debug(debug_jobs, "Jobserver client (%s)\n",
+    debug_print(debug_jobs, 0, "Jobserver client (%s)\n",
                token_pool_description().c_str());
   if (settings.job_slots != 0) {
     warn_forced(restarted);
@@ -101,12 +101,12 @@ void job_tokens_master_setup(bool restarted) {
   unsigned limit = token_pool_slot_limit();
   if (limit && slots > limit) {
     slots = limit;
-    exec_debug(debug_jobs, "Jobserver slots limited to %d\n", slots);
+    debug_print(debug_jobs, 0, "Jobserver slots limited to %d\n", slots);
   }
   unsigned placed = token_pool_create(slots - 1);
   if (placed < slots - 1) {
     slots = placed + 1;
-    exec_debug(debug_jobs, "Jobserver slots limited to %d\n", slots);
+    debug_print(debug_jobs, 0, "Jobserver slots limited to %d\n", slots);
   }
   job_tokens.top_level_job_slots = slots;
   settings.job_slots = 0;

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "exec/command_line.h"
-#include "exec/debug_print.h"
 #include "exec/process.h"
 #include "exec/recursive_fds.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
 #include "support/interrupt.h"
 #include "support/settings.h"

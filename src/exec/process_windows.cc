@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "exec/command_line.h"
-#include "exec/debug_print.h"
 #include "exec/process.h"
 #include "exec/recursive_fds.h"
 #include "exec/windows_command_line.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
 #include "support/settings.h"
 
@@ -200,8 +200,8 @@ int process_begin(process *p, char **argv, char **environment,
   startup.hStdOutput = p->child_ends[1];
   startup.hStdError = p->child_ends[2];
 
-  exec_debug(debug_jobs, "CreateProcess(%s,%s,...)\n",
-             application ? application : "NULL", command_line.c_str());
+  debug_print(debug_jobs, 0, "CreateProcess(%s,%s,...)\n",
+              application ? application : "NULL", command_line.c_str());
   PROCESS_INFORMATION started;
   if (!CreateProcessA(application, command_line.data(), nullptr, nullptr, TRUE,
                       0, environment ? block.data() : nullptr, nullptr,
@@ -271,7 +271,7 @@ void process_layer_setup() {}
 process *process_easy(char **argv, char **environment, int output_fd,
                       int error_fd, bool recursive) {
   if (table.count >= table_limit) {
-    exec_debug(debug_jobs, "process_easy: All process slots used up\n");
+    debug_print(debug_jobs, 0, "process_easy: All process slots used up\n");
     return nullptr;
   }
   HANDLE input = inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), true);

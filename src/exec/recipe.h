@@ -1,6 +1,7 @@
 // Recipes: splitting a recipe's text into command lines with their prefix
-// flags, the automatic variables of a target, and the removal of half-made
-// targets after a failure or an interrupt.
+// flags, running a file's recipe, and the removal of half-made targets
+// after a failure or an interrupt.  (The automatic variables are the file
+// database's: graph/automatic_variables.h.)
 #pragma once
 #include <cstddef>
 #include <string>
@@ -28,21 +29,6 @@ unsigned recipe_line_prefix_flags(const char *line);
 // finishes its target at once without running anything.
 bool recipe_is_empty(const char *text);
 
-// ---- Automatic variables
-// ----------------------------------------------------------
-
-// The eight values, as set_automatic_variables defines them.
-struct automatic_values {
-  std::string at;        // $@
-  std::string percent;   // $%
-  std::string star;      // $*
-  std::string less;      // $<
-  std::string caret;     // $^
-  std::string plus;      // $+
-  std::string question;  // $?
-  std::string bar;       // $|
-};
-
 // Services of later subsystems; a null hook means the service is not
 // linked in.
 struct recipe_run_hooks {
@@ -52,22 +38,13 @@ struct recipe_run_hooks {
 };
 extern recipe_run_hooks recipe_hooks;
 
-// Computes the values for `f` (and stores the stem in f->stem when it had
-// none), without defining anything.
-automatic_values compute_automatic_values(file *f);
-// Defines $< $* $@ $% $+ $^ $? $| (origin automatic) in f's own variable
-// set; f->variables must exist.
-void set_automatic_variables(file *f);
-// Gives `f` its own variable scope when it has none (through the graph's
-// scope builder when one is installed).
-void ensure_file_scope(file *f);
-
 // ---- Running
 // ------------------------------------------------------------------
 
 // Starts the recipe of `f`, or finishes `f` at once (result_success) when
 // the recipe is empty.  The update engine calls it for every file it
-// decided to remake; job control calls finish_target when it is over.
+// decided to remake; job control tells the update engine when it is over
+// (job_hooks.target_finished).
 void run_file_recipe(file *f);
 
 // ---- Half-made targets

@@ -3,8 +3,8 @@
 // job control.
 #include "exec/job.h"
 #include "exec/recipe.h"
+#include "graph/automatic_variables.h"
 #include "graph/file.h"
-#include "update/update.h"
 
 recipe_run_hooks recipe_hooks;
 
@@ -12,7 +12,7 @@ void run_file_recipe(file *f) {
   if (!f->recipe || recipe_is_empty(f->recipe->text ? f->recipe->text : "")) {
     file_set_command_state(f, state_running);
     f->update_result = result_success;
-    finish_target(f);
+    job_hooks.target_finished(f);
     return;
   }
   ensure_file_scope(f);

@@ -9,8 +9,8 @@
 
 #include "exec/command_line.h"
 #include "exec/command_line_internal.h"
-#include "exec/debug_print.h"
 #include "exec/temp_batch_file.h"
+#include "output/debug_print.h"
 #include "read/reader_state.h"
 #include "support/host/host.h"
 #include "support/memory.h"
@@ -69,7 +69,7 @@ char *new_batch_file(bool posix, FILE **stream) {
   char base[32];
   snprintf(base, sizeof base, "make%ld", host_process_id());
   char *name = make_temp_batch_file(base, posix, stream);
-  exec_debug(debug_jobs, "Creating temporary batch file %s\n", name);
+  debug_print(debug_jobs, 0, "Creating temporary batch file %s\n", name);
   return name;
 }
 
@@ -79,7 +79,7 @@ char **one_shell_batch_file(const char *text, char **batch_file) {
   FILE *stream;
   *batch_file = new_batch_file(false, &stream);
   fputs("@echo off\n", stream);
-  exec_debug(debug_jobs, "Batch file contents:\n\t@echo off\n");
+  debug_print(debug_jobs, 0, "Batch file contents:\n\t@echo off\n");
   const char *p = text;
   while (*p) {
     while (is_line_prefix(*p)) ++p;
@@ -95,9 +95,9 @@ char **one_shell_batch_file(const char *text, char **batch_file) {
     }
     if (*p == '\n') ++p;
     fprintf(stream, "%s\n", line.c_str());
-    exec_debug(debug_jobs, "\t%s", line.c_str());
+    debug_print(debug_jobs, 0, "\t%s", line.c_str());
   }
-  exec_debug(debug_jobs, "\n");
+  debug_print(debug_jobs, 0, "\n");
   fclose(stream);
   return make_command_argv({*batch_file});
 }
@@ -145,8 +145,8 @@ char **batch_file_argv(const char *shell, const std::string &command,
   if (!unixy) fputs("@echo off\n", stream);
   fprintf(stream, "%s\n", command.c_str());
   fclose(stream);
-  exec_debug(debug_jobs, "Batch file contents:%s\n\t%s\n",
-             unixy ? "" : "\n\t@echo off", command.c_str());
+  debug_print(debug_jobs, 0, "Batch file contents:%s\n\t%s\n",
+              unixy ? "" : "\n\t@echo off", command.c_str());
   if (unixy) return make_command_argv({shell, *batch_file});
   return make_command_argv({*batch_file});
 }

@@ -49,7 +49,7 @@ void reap_stopped_children() {
     remove_child_targets(stopped[i]);
   }
   remove_intermediate_files(signal_number);
-  if (jobs.remove_driver_files) jobs.remove_driver_files();
+  if (job_hooks.remove_driver_files) job_hooks.remove_driver_files();
   // Slots taken from the tree's pool go back even now, or the rest of the
   // build would run with fewer.
   job_tokens_finish(130);

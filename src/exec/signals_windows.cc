@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "exec/debug_print.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
 #include "exec/process.h"
+#include "output/debug_print.h"
 #include "support/settings.h"
 
 namespace {
@@ -79,8 +79,8 @@ void remember_main_thread() {
             process_error_text(static_cast<int>(reason)));
     return;
   }
-  exec_debug(debug_verbose, "Main thread handle = %p\n",
-             static_cast<void *>(main_thread.handle));
+  debug_print(debug_verbose, 0, "Main thread handle = %p\n",
+              static_cast<void *>(main_thread.handle));
 }
 
 void forward_interrupt_to_children(int signal_number) {

@@ -12,9 +12,10 @@
 #include "exec/job.h"
 #include "exec/job_internal.h"
 #include "exec/recipe.h"
+#include "graph/automatic_variables.h"
 #include "graph/file.h"
 #include "output/messages.h"
-#include "update/update.h"
+#include "support/member_name.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ void check_archive_member(file *f, const char *on_behalf_of,
                           const std::string &archive,
                           const std::string &member) {
   int64_t seconds = 0;
-  if (!engine_hooks.archive_member_date ||
-      !engine_hooks.archive_member_date(archive.c_str(), member.c_str(),
-                                        &seconds))
+  if (!archive_hooks.archive_member_date ||
+      !archive_hooks.archive_member_date(archive.c_str(), member.c_str(),
+                                         &seconds))
     return;
   if (f->mtime >= timestamp_first_existing &&
       seconds == timestamp_seconds(f->mtime))

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "graph/rule_store.h"
-#include "read/line_text.h"
-#include "read/name_sequence.h"
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "support/settings.h"
 #include "support/strcache.h"
+#include "support/unquoted_text.h"
+#include "vars/name_sequence.h"
 
 namespace {
 

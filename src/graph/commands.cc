@@ -43,7 +43,8 @@ void print_recipe(const commands *recipe) {
   const char *p = text;
   while (*p) {
     const char *end = recipe_line_end(p);
-    printf("%c%.*s\n", current_recipe_prefix, static_cast<int>(end - p), p);
+    printf("%c%.*s\n", vars.current_recipe_prefix, static_cast<int>(end - p),
+           p);
     if (*end == '\0') break;
     p = end + 1;
   }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "graph/file.h"
+#include "graph/rule_intake.h"
 #include "graph/target_variables.h"
 #include "read/reader_hooks.h"
 #include "vars/hooks.h"
@@ -36,5 +37,6 @@ void install_file_database_hooks() {
     return f->recipe ? &f->recipe->location : nullptr;
   };
   read_hooks.is_suffix_rule_name = is_suffix_rule_name;
+  read_hooks.record_rule = record_rule;
   install_target_variable_hooks();
 }

@@ -7,6 +7,7 @@
 #include "graph/dir_cache_internal.h"
 #include "graph/dir_stream.h"
 #include "read/reader_hooks.h"
+#include "support/file_system_changes.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 
@@ -207,7 +208,7 @@ void examine_directory(directory *d) {
   contents->identity = status.identity;
   contents->path_key = xstrdup(full.c_str());
   contents->mtime = status.mtime;
-  contents->checked = current_change_stamp();
+  contents->checked = file_system_changes();
   contents->fs_kind = file_system_kind_of(contents->path_key);
   hash_table_put_at(&directory_cache.contents, contents, slot);
   d->contents = contents;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "graph/file.h"
-#include "read/name_sequence.h"
 #include "support/hash_table.h"
 #include "support/host/host.h"
+#include "vars/name_sequence.h"
 
 struct directory_stream;
 
@@ -43,18 +43,6 @@ enum file_system_kind : uint8_t {
   fs_other = 4,  // any other file system, or none determined
 };
 
-// What the program has done that may have changed directories: the
-// changes noted through note_file_system_change, recipe lines started and
-// children still running (a child that ends changes the last one).  A
-// directory whose time was checked under the current stamp is not checked
-// again on a miss.
-struct change_stamp {
-  unsigned long notes;
-  unsigned long recipes;
-  unsigned running;
-  bool operator==(const change_stamp &) const = default;
-};
-
 // One real directory, shared by every name that leads to it ("src",
 // "./src").  Its key is the device, the full path and an identity number
 // (the creation time on Windows, the inode number on POSIX).
@@ -64,7 +52,9 @@ struct directory_contents {
                    // made only to hold impossible names
   uint64_t identity;
   file_timestamp mtime;  // the directory's time when last (re)scanned
-  change_stamp checked;  // when that time was last compared with the disk
+  // file_system_changes() when that time was last compared with the disk:
+  // a miss under the same count does not check again.
+  unsigned long checked;
   uint8_t fs_kind;
   // Set when the listing was taken so soon after the directory's last
   // change that an entry made in the same clock tick may be missing; a
@@ -94,7 +84,6 @@ struct directory_cache_state {
   hash_table directories{};   // directory, keyed by name
   hash_table contents{};      // directory_contents, keyed as described above
   unsigned open_streams = 0;  // directory streams currently open
-  unsigned long notes = 0;    // calls of note_file_system_change
   unsigned long listed = 0;   // names ever added as present (not impossible)
   bool ready = false;         // tables created
 };
@@ -108,14 +97,6 @@ constexpr unsigned directory_stream_limit = 10;
 // wildcard expansion as the name-sequence glob hook.  Safe to call twice;
 // the other operations call it when it was not called yet.
 void directory_cache_setup();
-
-// Tells the cache that the program itself may have made files (the shell
-// function, the file function, touching under -t): the next miss in a
-// directory read earlier checks whether it changed.  Recipes are noticed
-// without it.
-void note_file_system_change();
-// The stamp of the present moment.
-change_stamp current_change_stamp();
 
 // Forgets every directory (closing open streams), as after a change of the
 // working directory; the records themselves are not freed.

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "graph/dir_cache_internal.h"
+#include "support/member_name.h"
 #include "support/memory.h"
-#include "update/update.h"
-#include "update/update_internal.h"
 
 void split_directory_and_name(const char *path,
                               const host_conventions &conventions,
@@ -45,12 +44,12 @@ directory *directory_of(const char *path, const char **name) {
 
 bool archive_member_exists(const char *path, bool *is_member) {
   std::string archive, member;
-  *is_member = engine_hooks.archive_member_date &&
+  *is_member = archive_hooks.archive_member_date &&
                split_archive_member(path, &archive, &member);
   if (!*is_member) return false;
   int64_t seconds;
-  return engine_hooks.archive_member_date(archive.c_str(), member.c_str(),
-                                          &seconds);
+  return archive_hooks.archive_member_date(archive.c_str(), member.c_str(),
+                                           &seconds);
 }
 
 }  // namespace

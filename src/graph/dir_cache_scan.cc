@@ -3,16 +3,15 @@
 // is read again only when it may have changed since.  Checking costs a
 // file-status query, so a miss checks only when the program did something
 // that could have changed the directory (a recipe ran, the shell function
-// ran) since the last check.
+// ran: see support/file_system_changes.h) since the last check.
 #include <cerrno>
 #include <cstring>
 
-#include "exec/job.h"
 #include "graph/dir_cache_internal.h"
 #include "graph/dir_stream.h"
 #include "output/messages.h"
+#include "support/file_system_changes.h"
 #include "support/host/host.h"
-#include "update/update.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ namespace {
 bool time_moved(directory_contents *contents) {
   directory_status status;
   if (!contents->path_key) return false;
-  contents->checked = current_change_stamp();
+  contents->checked = file_system_changes();
   contents->vanished = !query_directory_status(contents->path_key, &status);
   if (contents->vanished || status.mtime <= contents->mtime) return false;
   contents->mtime = status.mtime;
@@ -35,8 +34,7 @@ bool may_have_changed(directory_contents *contents, bool always_check) {
     contents->mtime = directory_clock_now();
     return true;
   }
-  if (!always_check && contents->checked == current_change_stamp())
-    return false;
+  if (!always_check && contents->checked == file_system_changes()) return false;
   return time_moved(contents) || contents->racy;
 }
 
@@ -72,13 +70,6 @@ bool read_until(directory_contents *contents, const char *name) {
 
 }  // namespace
 
-void note_file_system_change() { ++directory_cache.notes; }
-
-change_stamp current_change_stamp() {
-  return {directory_cache.notes, update_engine.recipes_started,
-          jobs.jobs_running};
-}
-
 namespace {
 
 bool listed_and_possible(directory_contents *contents, const char *name) {
@@ -101,7 +92,7 @@ bool listed_and_possible(directory_contents *contents, const char *name) {
   }
   if (read_until(contents, name)) return true;
   if (!left_open || contents->fs_kind & fs_fat ||
-      (!always_check && contents->checked == current_change_stamp()) ||
+      (!always_check && contents->checked == file_system_changes()) ||
       !time_moved(contents) || !start_rescan(contents))
     return false;
   return read_until(contents, name);

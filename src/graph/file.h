@@ -47,6 +47,9 @@ file_timestamp timestamp_from_seconds(const char *name, int64_t seconds,
 file_timestamp timestamp_from_seconds_on(const host_conventions &conventions,
                                          const char *name, int64_t seconds,
                                          long nanoseconds);
+// The time of `name` on disk: timestamp_missing when it does not exist.
+// A failure other than absence is reported ("stat: NAME: ...").
+file_timestamp stat_mtime(const char *name);
 // The current time as a timestamp; `resolution_ns` (may be null) receives
 // the resolution of file times compared against it.
 file_timestamp timestamp_now(long *resolution_ns);
@@ -104,7 +107,7 @@ struct commands {
 commands *new_commands(const makefile_location *where, const char *text,
                        size_t length, char recipe_prefix);
 // The -p form of a recipe: "#  recipe to execute" with its origin, then
-// each line (continued lines kept whole) behind current_recipe_prefix.
+// each line (continued lines kept whole) behind vars.current_recipe_prefix.
 void print_recipe(const commands *recipe);
 
 // ---- Files and links -------------------------------------------------------
@@ -199,6 +202,9 @@ struct file_database_state {
   // table has held (name_shape.h), as "dir\0key"; implicit search asks it
   // whether a name of some form may be a target.
   std::unordered_set<uint64_t> name_shapes;
+  // -B in force for the current phase (the driver sets it): every file is
+  // remade and $? lists every prerequisite.
+  bool always_make_effective = false;
 };
 extern file_database_state files;
 
@@ -257,20 +263,21 @@ void verify_files();
 // ---- Services of other subsystems
 // ---------------------------------------------
 
-// Installed by their owners at start-up.  Without them the database uses
-// the simple stand-ins noted at each hook.
-struct file_hooks {
-  // Builds f's variable scope chain (own set, pattern-specific set,
-  // parent's chain).  Without it: an own set leading to the parent's chain
-  // or the global scope, without pattern-specific variables.
-  void (*build_file_scope)(file *f, bool reading);
-  // Defines the automatic variables of f in its own set.  Without it: $@,
-  // $*, $<, $^, $+ and $| from the name, stem and prerequisites.
-  void (*set_automatic_variables)(file *f);
+// The archive layer's services, installed at start-up; the directory cache,
+// the update engine and the removal of half-made targets ask them.
+struct archive_member_hooks {
+  // The date of `member` inside the archive `archive`: false when the
+  // member is not there.  Without it: archive-member names are plain names.
+  bool (*archive_member_date)(const char *archive, const char *member,
+                              int64_t *seconds);
+  // Touches an archive member named archive(member): result_success or
+  // result_failed (the hook reports failures).  Needed whenever
+  // archive_member_date is installed.
+  enum update_result (*touch_archive_member)(const char *name);
 };
-extern file_hooks graph_hooks;
+extern archive_member_hooks archive_hooks;
 
 // Installs the variables subsystem's hooks that need file records
 // (vars_hooks.file_variables, file_name, file_recipe_location) and the
-// reader's suffix-rule test, target-specific variables and file scopes.
+// reader's rule intake, suffix-rule test and target-specific variables.
 void install_file_database_hooks();

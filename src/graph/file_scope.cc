@@ -29,13 +29,13 @@ scope_node *new_own_node() {
 }
 
 // Carries out one matching pattern-specific assignment into the pattern
-// set, which is current_set_list now.
+// set, which is vars.current_set_list now.
 void apply_pattern_assignment(const pattern_assignment *p) {
   const variable &record = p->variable;
   variable *v;
   if (record.flavor == flavor_simple) {
     v = define_in_set(record.name, record.name_length, record.value,
-                      record.origin, false, current_set_list->set,
+                      record.origin, false, vars.current_set_list->set,
                       &record.defined_at);
     v->flavor = flavor_simple;
   } else {
@@ -59,13 +59,13 @@ void search_pattern_variables(file *f) {
   const pattern_assignment *p =
       next_matching_pattern_assignment(nullptr, f->name);
   if (!p) return;
-  scope_node *saved = current_set_list;
+  scope_node *saved = vars.current_set_list;
   scope_node *node = new_scope_node();
   f->pattern_variables = node;
-  current_set_list = node;
+  vars.current_set_list = node;
   for (; p; p = next_matching_pattern_assignment(p, f->name))
     apply_pattern_assignment(p);
-  current_set_list = saved;
+  vars.current_set_list = saved;
 }
 
 void build(file *f, bool reading, const building_frame *outer) {
@@ -82,7 +82,7 @@ void build(file *f, bool reading, const building_frame *outer) {
   file *parent = f->parent;
   if (parent && is_being_built(parent, &frame)) parent = nullptr;
   if (parent) build(parent, reading, &frame);
-  own->next = parent ? parent->variables : &global_set_list;
+  own->next = parent ? parent->variables : &vars.global_set_list;
   own->crosses_to_parent = true;
   if (!reading && !f->pattern_variables_searched) search_pattern_variables(f);
   if (scope_node *pattern = f->pattern_variables) {

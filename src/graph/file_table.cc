@@ -13,6 +13,7 @@
 #include "vars/variable.h"
 
 file_database_state files;
+archive_member_hooks archive_hooks;
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "read/name_sequence.h"
 #include "support/host/host.h"
+#include "vars/name_sequence.h"
 
 enum glob_flags : unsigned {
   glob_nosort = 4,          // names in the order the directory gave them

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "output/messages.h"
-#include "read/name_sequence.h"
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "support/text.h"
 #include "vars/expand.h"
+#include "vars/name_sequence.h"
 #include "vars/variable.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graph/implicit_search_internal.h"
+#include "output/debug_print.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ bool collect_candidates(implicit_search &search) {
     // A rule with prerequisites and no recipe only cancels another.
     if (r->prereqs && !r->recipe) continue;
     if (r->in_use) {
-      update_debug(debug_implicit, search.depth,
-                   "Avoiding implicit rule recursion.\n");
+      debug_print(debug_implicit, search.depth,
+                  "Avoiding implicit rule recursion.\n");
       continue;
     }
     for (unsigned i = 0; i < r->target_count; ++i) {

@@ -8,14 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "support/settings.h"
 #include "graph/dir_cache.h"
 #include "graph/file.h"
 #include "graph/implicit_search.h"
 #include "graph/name_shape.h"
 #include "graph/rule_store.h"
 #include "graph/vpath.h"
-#include "update/update.h"
+#include "support/file_system_changes.h"
+#include "support/settings.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct memo_entry {
   // name of theirs while these stay the same.
   size_t shapes_seen = 0;
   unsigned long listed_seen = 0;
-  change_stamp stamp_seen{};
+  unsigned long stamp_seen = 0;
   bool forms_known_empty = false;
   unsigned wasted = 0;  // recordings that proved nothing
 };
@@ -247,7 +247,7 @@ bool forms_are_empty(memo_entry &entry) {
   if (entry.forms_known_empty &&
       entry.shapes_seen == files.name_shapes.size() &&
       entry.listed_seen == directory_cache.listed &&
-      entry.stamp_seen == current_change_stamp())
+      entry.stamp_seen == file_system_changes())
     return true;
   entry.forms_known_empty = false;
   for (const name_form &form : entry.forms)
@@ -255,7 +255,7 @@ bool forms_are_empty(memo_entry &entry) {
   entry.forms_known_empty = true;
   entry.shapes_seen = files.name_shapes.size();
   entry.listed_seen = directory_cache.listed;
-  entry.stamp_seen = current_change_stamp();
+  entry.stamp_seen = file_system_changes();
   return true;
 }
 

@@ -6,16 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "exec/recipe.h"
+#include "graph/automatic_variables.h"
 #include "graph/dir_cache.h"
 #include "graph/implicit_search_internal.h"
 #include "graph/vpath.h"
-#include "read/name_sequence.h"
+#include "output/debug_print.h"
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "support/text.h"
 #include "vars/expand.h"
+#include "vars/name_sequence.h"
 #include "vars/variable.h"
 
 namespace {
@@ -172,8 +173,8 @@ bool can_be_had(const implicit_search &search, const char *name) {
     return true;
   const char *found = search_vpath(name, nullptr, nullptr, nullptr);
   if (!found) return false;
-  update_debug(debug_implicit, search.depth,
-               "Found prerequisite '%s' as VPATH '%s'\n", name, found);
+  debug_print(debug_implicit, search.depth,
+              "Found prerequisite '%s' as VPATH '%s'\n", name, found);
   return true;
 }
 
@@ -186,8 +187,8 @@ void free_temporary_record(file *made) {
 // filled, or null (the name is then remembered as impossible).
 file *find_intermediate(implicit_search &search, const char *name,
                         size_t run_offset) {
-  update_debug(debug_implicit, search.depth,
-               "Looking for a rule with intermediate file '%s'.\n", name);
+  debug_print(debug_implicit, search.depth,
+              "Looking for a rule with intermediate file '%s'.\n", name);
   auto *made = static_cast<file *>(xcalloc(sizeof(file)));
   made->name = name;
   implicit_memo_give_offset(run_offset);
@@ -207,13 +208,13 @@ bool check_name(implicit_search &search, const prereq_link *name_link,
   const char *kind = rule_prerequisite ? "rule" : "implicit";
   if (name_known_missing(name)) {
     implicit_memo_note_impossible(name);
-    update_debug(debug_implicit, search.depth,
-                 "Rejecting impossible %s prerequisite '%s'.\n", kind, name);
+    debug_print(debug_implicit, search.depth,
+                "Rejecting impossible %s prerequisite '%s'.\n", kind, name);
     search.current->r = nullptr;  // not worth a second pass either
     return false;
   }
-  update_debug(debug_implicit, search.depth, "Trying %s prerequisite '%s'.\n",
-               kind, name);
+  debug_print(debug_implicit, search.depth, "Trying %s prerequisite '%s'.\n",
+              kind, name);
   bool found = can_be_had(search, name);
   if (found)
     implicit_memo_note_found();

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "graph/implicit_search_internal.h"
+#include "output/debug_print.h"
 #include "support/settings.h"
-#include "update/update.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ bool take_stem(implicit_search &search) {
   match_target_pattern(search.name, search.length, search.directory_length, c.r,
                        c.target_index, host(), &match);
   if (match.stem_length > max_stem_length) {
-    update_debug(debug_implicit, search.depth, "Stem too long: '%.*s'.\n",
-                 static_cast<int>(match.stem_length), match.stem);
+    debug_print(debug_implicit, search.depth, "Stem too long: '%.*s'.\n",
+                static_cast<int>(match.stem_length), match.stem);
     return false;
   }
-  update_debug(debug_implicit, search.depth,
-               "Trying pattern rule with stem '%.*s'.\n",
-               static_cast<int>(match.stem_length), match.stem);
+  debug_print(debug_implicit, search.depth,
+              "Trying pattern rule with stem '%.*s'.\n",
+              static_cast<int>(match.stem_length), match.stem);
   size_t stem_offset = static_cast<size_t>(match.stem - search.name);
   search.stem_run_offset = memo_untracked;
   if (search.run_offset != memo_untracked) {
@@ -99,18 +99,14 @@ bool search_pattern_rules(file *f, bool archive, unsigned depth,
 }
 
 bool find_implicit_rule(file *f, unsigned depth) {
-  update_debug(debug_implicit, depth,
-               "Looking for an implicit rule for '%s'.\n", f->name);
+  debug_print(debug_implicit, depth, "Looking for an implicit rule for '%s'.\n",
+              f->name);
   if (implicit_memo_begin(f)) return false;
   bool found = search_pattern_rules(f, false, depth, 0);
   implicit_memo_end(found);
   if (found) return true;
   if (!split_archive_member(f->name, nullptr, nullptr)) return false;
-  update_debug(debug_implicit, depth,
-               "Looking for archive-member implicit rule for '%s'.\n", f->name);
+  debug_print(debug_implicit, depth,
+              "Looking for archive-member implicit rule for '%s'.\n", f->name);
   return search_pattern_rules(f, true, depth, 0);
-}
-
-void install_implicit_rule_search() {
-  engine_hooks.implicit_rule_search = find_implicit_rule;
 }

@@ -8,9 +8,6 @@
 #include "graph/rule_store.h"
 #include "support/host/host.h"
 
-// Installs find_implicit_rule as the update engine's implicit-rule hook.
-void install_implicit_rule_search();
-
 // Looks for a rule for `f`, then, for an archive-member name, for a rule
 // for the member part «(member)».  Debug lines (--debug=i) are indented by
 // `depth`.  True when a rule was found and applied.

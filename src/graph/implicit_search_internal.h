@@ -9,8 +9,8 @@
 #include "graph/implicit_memo.h"
 #include "graph/implicit_search.h"
 #include "output/messages.h"
+#include "support/member_name.h"
 #include "support/settings.h"
-#include "update/update.h"
 
 // One target pattern that matched the name.
 struct rule_candidate {

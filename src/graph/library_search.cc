@@ -7,11 +7,10 @@
 
 #include "graph/vpath.h"
 #include "output/messages.h"
-#include "read/line_text.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "support/text.h"
-#include "update/update.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "graph/file.h"
-#include "read/line_text.h"
-#include "read/name_sequence.h"
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "support/strcache.h"
+#include "support/unquoted_text.h"
+#include "vars/name_sequence.h"
 
 namespace {
 

@@ -6,87 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "graph/automatic_variables.h"
 #include "graph/file.h"
+#include "graph/target_variables.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "vars/expand.h"
 #include "vars/variable.h"
 
-file_hooks graph_hooks;
-
 namespace {
-
-// Stand-in for the full scope builder: the file's own set leading to its
-// double-colon head's chain, its parent's chain or the global scope.
-void simple_file_scope(file *f) {
-  if (!f->variables) {
-    auto *own = static_cast<scope_node *>(xmalloc(sizeof(scope_node)));
-    own->set = new_variable_set(file_set_size);
-    f->variables = own;
-  }
-  file *head = f->double_colon_head;
-  if (head && head != f) {
-    simple_file_scope(head);
-    f->variables->next = head->variables;
-    f->variables->crosses_to_parent = false;
-    return;
-  }
-  if (f->parent) simple_file_scope(f->parent);
-  f->variables->next = f->parent ? f->parent->variables : &global_set_list;
-  f->variables->crosses_to_parent = true;
-}
-
-void build_scope(file *f) {
-  if (graph_hooks.build_file_scope)
-    graph_hooks.build_file_scope(f, false);
-  else
-    simple_file_scope(f);
-}
-
-void define_automatic(file *f, const char *name, const std::string &value) {
-  define_in_set(name, strlen(name), value.c_str(), origin_automatic, false,
-                f->variables->set, nullptr);
-}
-
-bool listed(const std::string &words, const char *name) {
-  std::string padded = " " + words + " ";
-  return padded.find(" " + std::string(name) + " ") != std::string::npos;
-}
-
-void add_word(std::string *words, const char *name) {
-  if (!words->empty()) *words += ' ';
-  *words += name;
-}
-
-// Stand-in for the recipe subsystem's automatic variables: enough for
-// second expansion ($@, $*, $<, $^, $+, $|).
-void simple_automatic_variables(file *f) {
-  std::string first, all, unique, order_only;
-  for (prereq_link *d = f->prereqs; d; d = d->next) {
-    if (d->needs_second_expansion) continue;
-    const char *name = prereq_name(d);
-    if (d->order_only) {
-      if (!listed(order_only, name)) add_word(&order_only, name);
-      continue;
-    }
-    if (all.empty()) first = name;
-    add_word(&all, name);
-    if (!listed(unique, name)) add_word(&unique, name);
-  }
-  define_automatic(f, "<", first);
-  define_automatic(f, "*", f->stem ? f->stem : "");
-  define_automatic(f, "@", f->name);
-  define_automatic(f, "+", all);
-  define_automatic(f, "^", unique);
-  define_automatic(f, "|", order_only);
-}
-
-void set_automatic_variables(file *f) {
-  if (graph_hooks.set_automatic_variables)
-    graph_hooks.set_automatic_variables(f);
-  else
-    simple_automatic_variables(f);
-}
 
 // A static pattern's '%' stands for the stem, which second expansion
 // writes as "$*" (every '%', as plain text).
@@ -130,7 +58,7 @@ void expand_prerequisites(file *f) {
       continue;
     }
     if (!scope_ready) {
-      build_scope(f);
+      build_file_scope(f, false);
       scope_ready = true;
     }
     prereq_link *fresh = expand_link(f, link, saved_stem);

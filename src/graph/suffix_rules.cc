@@ -7,11 +7,11 @@
 
 #include "graph/pattern_rule_intake.h"
 #include "graph/rule_store.h"
-#include "read/name_sequence.h"
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "support/settings.h"
 #include "support/strcache.h"
+#include "vars/name_sequence.h"
 #include "vars/variable.h"
 
 namespace {

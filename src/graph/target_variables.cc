@@ -8,12 +8,12 @@
 #include "graph/file.h"
 #include "output/messages.h"
 #include "read/directive_prefixes.h"
-#include "read/line_text.h"
-#include "read/name_sequence.h"
 #include "read/reader_hooks.h"
 #include "support/memory.h"
 #include "support/strcache.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
+#include "vars/name_sequence.h"
 
 namespace {
 
@@ -96,10 +96,10 @@ void record_file_variable(const char *name, char *text, variable_origin origin,
   file *f = file_lookup(name);
   f = f ? chain_head(f) : file_enter(name);
   build_file_scope(f, true);
-  scope_node *saved = current_set_list;
-  current_set_list = f->variables;
+  scope_node *saved = vars.current_set_list;
+  vars.current_set_list = f->variables;
   variable *v = assign_in_file_scope(f, text, origin, where);
-  current_set_list = saved;
+  vars.current_set_list = saved;
   if (v) mark_target_variable(v, prefix_bits, origin);
 }
 
@@ -132,5 +132,4 @@ void record_target_variable(name_item *targets, char *text,
 
 void install_target_variable_hooks() {
   read_hooks.record_target_variable = record_target_variable;
-  graph_hooks.build_file_scope = build_file_scope;
 }

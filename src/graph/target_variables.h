@@ -17,7 +17,7 @@ void record_target_variable(name_item *targets, char *text,
                             const makefile_location *where);
 
 // A new pattern-specific record for the permanent text `pattern` (its '%'
-// at `percent`), linked into pattern_assignment_list: shortest patterns
+// at `percent`), linked into vars.pattern_assignment_list: shortest patterns
 // first, equal lengths in the order written.
 pattern_assignment *add_pattern_assignment(const char *pattern,
                                            const char *percent);
@@ -30,6 +30,5 @@ pattern_assignment *next_matching_pattern_assignment(
 // not searched yet (the makefiles may still add some).
 void build_file_scope(file *f, bool reading);
 
-// Installs record_target_variable and build_file_scope as the reader's and
-// the file database's hooks.
+// Installs record_target_variable as the reader's hook.
 void install_target_variable_hooks();

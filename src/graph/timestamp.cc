@@ -8,6 +8,7 @@
 
 #include "graph/file.h"
 #include "output/messages.h"
+#include "support/host/file_time.h"
 #include "support/host/host.h"
 
 namespace {
@@ -95,4 +96,19 @@ char *format_timestamp(char *buffer, file_timestamp value) {
     snprintf(buffer, timestamp_text_size, "%" PRIu64,
              static_cast<uint64_t>(seconds));
   return buffer;
+}
+
+file_timestamp stat_mtime(const char *name) {
+  int64_t seconds = 0;
+  long nanoseconds = 0;
+  switch (read_file_time(name, &seconds, &nanoseconds)) {
+    case file_time_found:
+      return timestamp_from_seconds(name, seconds, nanoseconds);
+    case file_time_failed:
+      error_with_errno("stat: ", name);
+      return timestamp_missing;
+    case file_time_missing:
+      break;
+  }
+  return timestamp_missing;
 }

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "graph/dir_cache.h"
-#include "read/line_text.h"
 #include "read/reader_hooks.h"
 #include "support/memory.h"
 #include "support/settings.h"
 #include "support/strcache.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
 
 search_path_state search_paths;

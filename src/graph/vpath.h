@@ -32,9 +32,9 @@ struct search_path_state {
 };
 extern search_path_state search_paths;
 
-// Installs the vpath directive in the reader, the search-path and library
-// lookups in the update engine, and the path-list rewriting used for PATH
-// in children's environments.  Call before reading makefiles.
+// Installs the vpath directive in the reader and the path-list rewriting
+// used for PATH in children's environments.  Call before reading
+// makefiles.
 void install_search_paths();
 
 // «vpath PATTERN DIRS» adds an entry; «vpath PATTERN» removes the entries

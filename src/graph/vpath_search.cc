@@ -4,8 +4,8 @@
 
 #include "graph/dir_cache.h"
 #include "graph/vpath.h"
+#include "support/host/file_time.h"
 #include "support/strcache.h"
-#include "update/file_time.h"
 
 namespace {
 

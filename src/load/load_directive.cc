@@ -7,8 +7,9 @@
 
 #include "graph/file.h"
 #include "load/load.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
-#include "read/name_sequence.h"
+#include "vars/name_sequence.h"
 #include "read/read_makefile.h"
 #include "read/reader_state.h"
 #include "support/char_class.h"
@@ -74,7 +75,7 @@ int load_extension(const makefile_location *where, const char **name,
   *name = strcache_intern(file_name.c_str());
   if (already_loaded(*name)) return 1;
   if (symbol.empty()) symbol = setup_symbol_for(*name);
-  update_debug(debug_verbose, 0, "Loading symbol %s from %s\n", symbol.c_str(),
+  debug_print(debug_verbose, 0, "Loading symbol %s from %s\n", symbol.c_str(),
                *name);
   auto setup = reinterpret_cast<setup_function>(
       open_extension(where, no_error, *name, symbol.c_str()));

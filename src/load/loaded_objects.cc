@@ -6,6 +6,7 @@
 #include "support/settings.h"
 #include "exec/recipe.h"
 #include "load/load.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
 #include "read/reader_hooks.h"
 #include "support/host/dynamic_library.h"
@@ -57,7 +58,7 @@ void *open_extension(const makefile_location *where, bool no_error,
     if (!no_error)
       error(where, "%s", error_text.c_str());
     else
-      update_debug(debug_basic, 0, "%s\n", error_text.c_str());
+      debug_print(debug_basic, 0, "%s\n", error_text.c_str());
     return nullptr;
   }
   void *setup = host_find_symbol(library, symbol, &error_text);

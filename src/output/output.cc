@@ -11,6 +11,7 @@
 #include "output/messages.h"
 #include "output/output_internal.h"
 #include "support/host/sync_host.h"
+#include "support/memory.h"
 #include "support/settings.h"
 
 output *current_output = nullptr;
@@ -106,6 +107,7 @@ void output_setup() {
   if (state.set_up) return;
   state.set_up = true;
   setvbuf(stdout, state.stdout_buffer, _IOLBF, sizeof state.stdout_buffer);
+  memory_exhausted = [] { fatal(nullptr, "virtual memory exhausted"); };
   atexit(check_stdout_at_exit);
   // Registered later, so it runs first: held output reaches standard
   // output before the check closes it.

@@ -13,6 +13,7 @@
 #include "support/char_class.h"
 #include "support/memory.h"
 #include "support/text.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::string collect_body(line_source *source, const makefile_location &where) {
       fatal(&where, "missing 'endef', unterminated 'define'");
     char *line = source->line;
     join_continued_lines(line);
-    if (*line != current_recipe_prefix) {
+    if (*line != vars.current_recipe_prefix) {
       const char *after;
       if (line_starts_with_word(line, "define", &after)) {
         ++nesting;

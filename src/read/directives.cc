@@ -9,7 +9,6 @@
 #include "output/messages.h"
 #include "read/conditionals.h"
 #include "read/eval_state.h"
-#include "read/name_sequence.h"
 #include "read/read_makefile.h"
 #include "read/reader_hooks.h"
 #include "read/reader_state.h"
@@ -18,6 +17,7 @@
 #include "support/memory.h"
 #include "support/text.h"
 #include "vars/expand.h"
+#include "vars/name_sequence.h"
 #include "vars/variable.h"
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 // variable on or off.
 void export_directive(eval_state *state, bool exporting, char *rest) {
   if (*rest == '\0') {
-    export_all_variables = exporting;
+    vars.export_all_variables = exporting;
     return;
   }
   std::string names = expand(rest);

@@ -17,7 +17,9 @@
 #include "support/interrupt.h"
 #include "support/settings.h"
 #include "support/text.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
+#include "vars/hooks.h"
 #include "vars/stack_room.h"
 #include "vars/variable.h"
 
@@ -39,7 +41,7 @@ char *skip_byte_order_mark(line_source *source, char *line) {
 // A line beginning with the recipe prefix while a rule is open; true when
 // it was taken (or dropped) as a recipe line.
 bool take_recipe_line(eval_state *state, const char *line) {
-  if (*line != current_recipe_prefix) return false;
+  if (*line != vars.current_recipe_prefix) return false;
   if (state->no_targets) return true;
   if (!state->rule.targets) return false;
   if (!state->ignoring) {
@@ -129,19 +131,24 @@ void eval_lines(line_source *source, bool may_set_default_goal) {
 }
 
 void eval_text(char *text, const makefile_location *where) {
-  check_stack_room_for_reading(where ? where : current_location, "eval");
+  check_stack_room_for_reading(where ? where : expansion.current_location,
+                               "eval");
   makefile_location location{nullptr, 1};
   if (where)
     location = *where;
-  else if (current_location)
-    location = *current_location;
+  else if (expansion.current_location)
+    location = *expansion.current_location;
   line_source source;
   open_string_source(&source, text, location);
-  const makefile_location *saved_location = current_location;
-  current_location = &source.location;
+  const makefile_location *saved_location = expansion.current_location;
+  expansion.current_location = &source.location;
   conditional_stack fresh;
   conditional_stack *saved = install_fresh_conditionals(&fresh);
   eval_lines(&source, true);
   restore_conditionals(&fresh, saved);
-  current_location = saved_location;
+  expansion.current_location = saved_location;
+}
+
+void reader_setup() {
+  vars_hooks.eval_text = [](char *text) { eval_text(text, nullptr); };
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "read/name_sequence.h"
 #include "read/read_makefile.h"
 #include "read/read_makefiles.h"
 #include "support/memory.h"
 #include "support/strcache.h"
+#include "vars/name_sequence.h"
 #include "vars/variable.h"
 
 const char **include_directories = nullptr;

@@ -1,22 +1,8 @@
-// In-place helpers for one logical line: collapsing backslash-newline
-// continuations, finding an unescaped character, cutting comments.
+// Collapsing the backslash-newline continuations of one logical line, in
+// place.  (Escape-aware searching is in support/unquoted_text.h.)
 #pragma once
-#include <cstdint>
 
 // Collapses every backslash-newline of `line` into one space (with the
 // blanks around it, as the POSIX switch decides); halves every run of
 // backslashes before a newline.
 void join_continued_lines(char *line);
-
-// First character of `text` whose class is in `classes` and that is not
-// escaped by an odd run of backslashes, or null.  Escaping backslashes are
-// removed in place (a run of n becomes n/2).  With cc_dollar in `classes`,
-// variable references are skipped whole.
-char *find_unquoted(char *text, uint16_t classes);
-// The first unescaped '%' of `text`, with the same in-place halving: «\%»
-// becomes a literal '%', «\\%» a backslash and a '%'.  Shared by rule
-// reading, pattern substitution and the pattern functions.
-char *find_unquoted_percent(char *text);
-
-// Cuts `text` at its first unescaped '#'.
-void strip_comment(char *text);

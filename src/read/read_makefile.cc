@@ -12,7 +12,6 @@
 
 #include "output/messages.h"
 #include "read/eval_lines.h"
-#include "read/name_sequence.h"
 #include "read/read_makefiles.h"
 #include "read/reader_hooks.h"
 #include "read/reader_state.h"
@@ -21,6 +20,7 @@
 #include "support/strcache.h"
 #include "support/text.h"
 #include "vars/expand.h"
+#include "vars/name_sequence.h"
 #include "vars/stack_room.h"
 #include "vars/variable.h"
 
@@ -59,7 +59,7 @@ FILE *open_makefile(const std::string &name) {
   // includes) without setting errno; it is the same failure as EMFILE.
   if (!stream && errno == 0) errno = EMFILE;
   if (!stream && (errno == ENOMEM || errno == ENFILE || errno == EMFILE))
-    fatal(current_location, "%s", host_error_text(errno));
+    fatal(expansion.current_location, "%s", host_error_text(errno));
   return stream;
 }
 
@@ -86,10 +86,10 @@ void read_stream(FILE *stream, const char *found_name, const char *asked_name,
                   flavor_append, false);
   line_source source;
   open_stream_source(&source, stream, asked_name, 200);
-  const makefile_location *saved_location = current_location;
-  current_location = &source.location;
+  const makefile_location *saved_location = expansion.current_location;
+  expansion.current_location = &source.location;
   eval_lines(&source, !(flags & read_no_default_goal));
-  current_location = saved_location;
+  expansion.current_location = saved_location;
   fclose(stream);
   close_stream_source(&source);
 }
@@ -119,7 +119,7 @@ void read_makefiles_variable() {
 }  // namespace
 
 int read_makefile(const char *name, unsigned flags) {
-  check_stack_room_for_reading(current_location, "include");
+  check_stack_room_for_reading(expansion.current_location, "include");
   show_reading(name, flags);
   std::string path = name;
   if (!(flags & read_no_tilde) && path[0] == '~') {

@@ -12,9 +12,13 @@
 void build_include_path(const string_list *include_dirs);
 
 // Evaluates `text` (modified in place) as makefile lines at `where`; without
-// it at current_location, or with no location at all.  For --eval, the eval
-// function and loaded objects.
+// it at expansion.current_location, or with no location at all.  For --eval,
+// the eval function and loaded objects.
 void eval_text(char *text, const makefile_location *where);
+
+// Installs the reader's service for the functions: $(eval) reads its text
+// through vars_hooks.eval_text.
+void reader_setup();
 
 // Reads the MAKEFILES words, then the -f makefiles (each entry is replaced
 // by the name the makefile was found under) or the first default makefile

@@ -7,6 +7,7 @@
 #include "vars/variable.h"
 
 struct name_item;
+struct rule_record;
 
 struct reader_hooks {
   // «vpath [pattern [directories]]»: either may be null.  The pattern is a
@@ -21,6 +22,9 @@ struct reader_hooks {
   void (*record_target_variable)(name_item *targets, char *text,
                                  variable_origin origin, unsigned prefix_bits,
                                  const makefile_location *where);
+  // A rule with its recipe, collected from the makefile; the hook takes
+  // over the heap record.  Without it the rule is dropped.
+  void (*record_rule)(rule_record *rule);
   // Whether a target is a suffix of .SUFFIXES not beginning with '.', or two
   // suffixes joined (a suffix rule): such a target is never the default
   // goal.  Without it no name counts.

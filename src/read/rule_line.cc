@@ -12,14 +12,15 @@
 #include "read/directive_prefixes.h"
 #include "read/eval_state.h"
 #include "read/line_text.h"
-#include "read/name_sequence.h"
 #include "read/reader_hooks.h"
 #include "support/char_class.h"
 #include "support/host/host.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "support/text.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
+#include "vars/name_sequence.h"
 #include "vars/variable.h"
 
 namespace {
@@ -152,7 +153,7 @@ char *trimmed_copy_or_null(const char *text) {
 // The first target that can be the default goal becomes .DEFAULT_GOAL,
 // unless one was already chosen.
 void choose_default_goal(const name_item *targets) {
-  variable *goal = find_in_set(".DEFAULT_GOAL", 13, &global_variable_set);
+  variable *goal = find_in_set(".DEFAULT_GOAL", 13, &vars.global_variable_set);
   if (goal && goal->value[0] != '\0') return;
   for (const name_item *t = targets; t; t = t->next) {
     const char *name = t->name;
@@ -213,7 +214,7 @@ void finish_rule_line(eval_state *state, name_item *targets,
     }
   }
   pending_rule &rule = state->rule;
-  rule.recipe_prefix = current_recipe_prefix;
+  rule.recipe_prefix = vars.current_recipe_prefix;
   state->no_targets = false;
   char *prerequisites = rest.data();
   if (char *colon = find_static_pattern_colon(prerequisites)) {
@@ -234,7 +235,7 @@ void finish_rule_line(eval_state *state, name_item *targets,
 
 void eval_rule_line(eval_state *state, char *raw) {
   const makefile_location *where = &state->source->location;
-  if (*raw == current_recipe_prefix)
+  if (*raw == vars.current_recipe_prefix)
     fatal(where, "recipe commences before first target");
   record_pending_rule(state);
   state->rule.targets_line = where->line_number;
@@ -265,7 +266,7 @@ void eval_rule_line(eval_state *state, char *raw) {
   std::string expanded;
   if (!expand_to_colon(raw, &parts, &expanded)) {
     if (is_all_space(expanded)) return;
-    bool hint = current_recipe_prefix == '\t' && eight_spaces;
+    bool hint = vars.current_recipe_prefix == '\t' && eight_spaces;
     fatal(where, "missing separator%s",
           hint ? " (did you mean TAB instead of 8 spaces?)" : "");
   }

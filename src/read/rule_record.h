@@ -1,6 +1,5 @@
-// Rules as the reader records them: record_rule() enters explicit and static
-// pattern rules into the file database and hands pattern rules to the
-// pattern-rule store.
+// Rules as the reader collects them, handed on to the file database
+// through read_hooks.record_rule (graph/rule_intake.h).
 #pragma once
 #include <cstddef>
 
@@ -21,11 +20,3 @@ struct rule_record {
   char recipe_prefix;          // .RECIPEPREFIX when the rule line was read
   makefile_location location;  // the rule line
 };
-
-// Takes over `rule` (a heap record with heap texts) and frees it: acts on
-// the special targets whose effect is immediate (.POSIX, .SECONDEXPANSION,
-// .ONESHELL, and the clearing forms of .DEFAULT and .SUFFIXES), enters the
-// targets with their prerequisites and recipe, or passes a pattern rule on
-// to add_pattern_rule().  Stops on the rule errors; reports the recipe
-// override warnings and carries on.
-void record_rule(rule_record *rule);

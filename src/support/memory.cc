@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "output/messages.h"
+void (*memory_exhausted)() = nullptr;
 
 namespace {
 
@@ -32,7 +32,9 @@ constexpr size_t reserve_size = size_t{1} << 20;
   memory.exhausted = true;
   std::free(memory.reserve);
   memory.reserve = nullptr;
-  fatal(nullptr, "virtual memory exhausted");
+  if (memory_exhausted) memory_exhausted();
+  std::fputs("virtual memory exhausted\n", stderr);
+  std::exit(2);
 }
 
 // The system allocators may answer null for a request of 0 bytes; asking for

@@ -3,6 +3,11 @@
 #pragma once
 #include <cstddef>
 
+// Reports the exhaustion and ends the run; installed by the output layer
+// (output_setup), which formats it like every fatal error.  Without it the
+// bare text goes to standard error and the program exits with status 2.
+extern void (*memory_exhausted)();
+
 void *xmalloc(size_t size);
 void *xcalloc(size_t size);
 void *xrealloc(void *storage, size_t size);

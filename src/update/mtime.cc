@@ -6,8 +6,8 @@
 #include <string>
 
 #include "output/messages.h"
+#include "support/host/file_time.h"
 #include "support/strcache.h"
-#include "update/file_time.h"
 #include "update/update_internal.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr file_timestamp future_slack = 3 * timestamp_ticks_per_second;
 // Archive members have times of their own once archive support is linked.
 bool split_member_name(const char *name, std::string *archive,
                        std::string *member) {
-  return engine_hooks.archive_member_date &&
+  return archive_hooks.archive_member_date &&
          split_archive_member(name, archive, member);
 }
 
@@ -49,8 +49,8 @@ file_timestamp member_mtime(file *&f, bool search, const std::string &archive,
   std::string in_archive, name_in_archive;
   split_member_name(f->hname, &in_archive, &name_in_archive);
   int64_t seconds = 0;
-  if (!engine_hooks.archive_member_date(in_archive.c_str(),
-                                        name_in_archive.c_str(), &seconds))
+  if (!archive_hooks.archive_member_date(in_archive.c_str(),
+                                         name_in_archive.c_str(), &seconds))
     return timestamp_missing;
   return timestamp_from_seconds(f->hname, seconds, 0);
 }
@@ -109,21 +109,6 @@ void store_time(file *f, file_timestamp t) {
 }
 
 }  // namespace
-
-file_timestamp stat_mtime(const char *name) {
-  int64_t seconds = 0;
-  long nanoseconds = 0;
-  switch (read_file_time(name, &seconds, &nanoseconds)) {
-    case file_time_found:
-      return timestamp_from_seconds(name, seconds, nanoseconds);
-    case file_time_failed:
-      error_with_errno("stat: ", name);
-      return timestamp_missing;
-    case file_time_missing:
-      break;
-  }
-  return timestamp_missing;
-}
 
 void check_future_time(const char *name, file_timestamp t) {
   if (update_engine.clock_skew_detected || t == timestamp_missing ||

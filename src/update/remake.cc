@@ -1,5 +1,6 @@
 // Remaking a file once the decision is taken, recording the end of its
 // update, and the "No rule to make target" diagnostic.
+#include "exec/job.h"
 #include "exec/recipe.h"
 #include "update/update_internal.h"
 
@@ -32,7 +33,7 @@ bool touch_instead(file *f) {
   }
   if (!f->recipe) return false;
   f->update_result = touch_target(f);
-  ++update_engine.recipes_started;
+  ++jobs.recipes_started;
   return true;
 }
 

@@ -12,16 +12,10 @@
 #include "output/messages.h"
 #include "support/member_name.h"
 
-// A debug trace line, shown when one of `bits` is in the debug level:
-// `depth` spaces, then the formatted text, on standard output, flushed.
-// Also used by the implicit rule search for its --debug=i lines.
-void update_debug(int bits, unsigned depth, const char *format, ...)
-    ZUV_PRINTF(3, 4);
-
 // ---- Services of other subsystems -------------------------------------------
 
-// Installed by their owners at start-up.  A null hook means the service is
-// not linked yet; the stand-in behaviour is noted at each hook.
+// The file database's searches, installed by the driver at start-up (the
+// tests put stand-ins in).  The behaviour without a hook is noted at each.
 struct update_hooks {
   // Implicit rule search for `f` (debug lines indented by `depth`): true
   // when a rule was found and `f` was given its recipe and prerequisites.
@@ -38,14 +32,6 @@ struct update_hooks {
   // the found name (interned) or null; `time_out` (may be null) receives
   // its time.  Without it: nothing is found.
   const char *(*search_library)(const char *name, file_timestamp *time_out);
-  // The date of `member` inside the archive `archive`: false when the
-  // member is not there.  Without it: archive-member names are plain names.
-  bool (*archive_member_date)(const char *archive, const char *member,
-                              int64_t *seconds);
-  // Touches an archive member named archive(member): result_success or
-  // result_failed (the hook reports failures).  Needed whenever
-  // archive_member_date is installed.
-  enum update_result (*touch_archive_member)(const char *name);
 };
 extern update_hooks engine_hooks;
 
@@ -56,13 +42,8 @@ struct update_engine_state {
   // The current pass's value of file::considered; a file whose flag equals
   // it was already visited in this pass.
   unsigned pass_marker = 0;
-  // Recipes started (counted by job control) and files touched (counted by
-  // finish_target); a goal for which this grew did something.
-  unsigned long recipes_started = 0;
   // True only while the makefiles themselves are being updated.
   bool updating_makefiles = false;
-  // -B in force for the current phase (the driver sets it).
-  bool always_make_effective = false;
   // The last clock reading of the future-time check; the clock is read
   // again only when a file's time lies beyond it.
   file_timestamp future_limit = 0;
@@ -108,9 +89,6 @@ file_timestamp get_mtime(file *f, bool search);
 inline file_timestamp file_mtime(file *f, bool search) {
   return f->mtime != timestamp_unknown ? f->mtime : get_mtime(f, search);
 }
-// The time of `name` on disk: timestamp_missing when it does not exist.
-// A failure other than absence is reported ("stat: NAME: ...").
-file_timestamp stat_mtime(const char *name);
 // Touches `f` under -t, printing "touch NAME" unless -s; under -n only
 // prints.  result_success or result_failed.
 enum update_result touch_target(file *f);

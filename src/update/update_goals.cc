@@ -51,12 +51,12 @@ bool update_one_goal(goal_walk &walk, prereq_link *g, bool *stop) {
   *stop = false;
   for (file *f = chain_head(follow_merged(g->file)); f; f = f->chain_next) {
     f->dontcare = g->dontcare;
-    unsigned long started = update_engine.recipes_started;
+    unsigned long started = jobs.recipes_started;
     f = follow_merged(f);
     set_switches_for(walk, f);
     unsigned x = update_target(f, update_engine.updating_makefiles ? 1 : 0);
     f = follow_merged(f);
-    if (update_engine.recipes_started > started) g->marks = 1;
+    if (jobs.recipes_started > started) g->marks = 1;
     *stop = note_outcome(walk, g, f, x);
     any_not_updated |= !f->updated;
     f->dontcare = 0;

@@ -3,20 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/debug_print.h"
 #include "update/update_internal.h"
 
 update_engine_state update_engine;
 update_hooks engine_hooks;
-
-void update_debug(int bits, unsigned depth, const char *format, ...) {
-  if (!(settings.debug_level & bits)) return;
-  for (unsigned i = 0; i < depth; ++i) putchar(' ');
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  fflush(stdout);
-}
 
 bool chain_is_running(file *f) {
   for (file *r = chain_head(f); r; r = r->chain_next)
@@ -30,15 +21,15 @@ void find_recipe(file *f, unsigned depth, const char *default_text) {
   if (!f->phony && !f->recipe && !f->implicit_searched) {
     bool found = engine_hooks.implicit_rule_search &&
                  engine_hooks.implicit_rule_search(f, depth + 1);
-    update_debug(debug_implicit, depth + 1,
-                 found ? "Found an implicit rule for '%s'.\n"
-                       : "No implicit rule found for '%s'.\n",
-                 f->name);
+    debug_print(debug_implicit, depth + 1,
+                found ? "Found an implicit rule for '%s'.\n"
+                      : "No implicit rule found for '%s'.\n",
+                f->name);
     f->implicit_searched = 1;
   }
   file *fallback = files.default_file;
   if (!f->recipe && !f->is_target && fallback && fallback->recipe) {
-    update_debug(debug_implicit, depth + 1, default_text, f->name);
+    debug_print(debug_implicit, depth + 1, default_text, f->name);
     f->recipe = fallback->recipe;
   }
 }

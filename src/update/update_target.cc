@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "output/debug_print.h"
 #include "update/target_walk.h"
 
 unsigned update_target(file *f, unsigned depth) {
@@ -13,7 +14,7 @@ unsigned update_target(file *f, unsigned depth) {
   bool held_back = head->updated && head->update_result > result_none &&
                    !head->dontcare && head->diagnostic_suppressed;
   if (head->considered == marker && !held_back) {
-    update_debug(debug_verbose, depth, "Pruning file '%s'.\n", f->name);
+    debug_print(debug_verbose, depth, "Pruning file '%s'.\n", f->name);
     return head->command_state == state_finished ? head->update_result : 0;
   }
   unsigned status = 0;
@@ -47,13 +48,13 @@ namespace {
 bool answered_by_state(file *f, unsigned depth, unsigned *status) {
   if (f->updated) {
     if (f->update_result > result_none) {
-      update_debug(debug_verbose, depth,
-                   "Recently tried and failed to update file '%s'.\n", f->name);
+      debug_print(debug_verbose, depth,
+                  "Recently tried and failed to update file '%s'.\n", f->name);
       if (f->diagnostic_suppressed && !f->dontcare) report_no_rule(f);
       *status = f->update_result;
     } else {
-      update_debug(debug_verbose, depth, "File '%s' was considered already.\n",
-                   f->name);
+      debug_print(debug_verbose, depth, "File '%s' was considered already.\n",
+                  f->name);
       *status = 0;
     }
     return true;
@@ -63,13 +64,12 @@ bool answered_by_state(file *f, unsigned depth, unsigned *status) {
     case state_deps_running:
       return false;
     case state_running:
-      update_debug(debug_verbose, depth, "Still updating file '%s'.\n",
-                   f->name);
+      debug_print(debug_verbose, depth, "Still updating file '%s'.\n", f->name);
       *status = 0;
       return true;
     case state_finished:
-      update_debug(debug_verbose, depth, "Finished updating file '%s'.\n",
-                   f->name);
+      debug_print(debug_verbose, depth, "Finished updating file '%s'.\n",
+                  f->name);
       *status = f->update_result;
       return true;
   }
@@ -85,8 +85,8 @@ unsigned give_up(target_walk &w) {
   f->update_result =
       w.status_deps == result_question ? result_question : result_failed;
   finish_target(f);
-  update_debug(debug_verbose, w.depth, "Giving up on target file '%s'.\n",
-               f->name);
+  debug_print(debug_verbose, w.depth, "Giving up on target file '%s'.\n",
+              f->name);
   if (w.depth == 0 && settings.keep_going && !settings.just_print &&
       !settings.question)
     error(nullptr, "Target '%s' not remade because of errors.", f->name);
@@ -103,8 +103,8 @@ unsigned keep_target(target_walk &w) {
     std::string via;
     if (names_differ(f))
       via = std::string("; using VPATH name '") + f->hname + "'";
-    update_debug(debug_verbose, w.depth, "No need to remake target '%s'%s.\n",
-                 f->name, via.c_str());
+    debug_print(debug_verbose, w.depth, "No need to remake target '%s'%s.\n",
+                f->name, via.c_str());
   }
   finish_target(f);
   for (file *r = f; r; r = r->chain_next) r->name = r->hname;
@@ -113,15 +113,15 @@ unsigned keep_target(target_walk &w) {
 
 unsigned remake(target_walk &w) {
   file *f = w.target;
-  update_debug(debug_basic, w.depth, "Must remake target '%s'.\n", f->name);
+  debug_print(debug_basic, w.depth, "Must remake target '%s'.\n", f->name);
   if (names_differ(f)) {
-    update_debug(debug_basic, 0, "  Ignoring VPATH name '%s'.\n", f->hname);
+    debug_print(debug_basic, 0, "  Ignoring VPATH name '%s'.\n", f->hname);
     f->ignore_vpath = 1;
   }
   remake_target(f);
   if (f->command_state != state_finished) {
-    update_debug(debug_verbose, w.depth, "Recipe of '%s' is being run.\n",
-                 f->name);
+    debug_print(debug_verbose, w.depth, "Recipe of '%s' is being run.\n",
+                f->name);
     return 0;
   }
   static const char *const outcome[] = {
@@ -129,30 +129,30 @@ unsigned remake(target_walk &w) {
       "Target file '%s' needs to be remade under -q.\n",
       "Failed to remake target file '%s'.\n"};
   if (const char *text = outcome[f->update_result & 3])
-    update_debug(debug_basic, w.depth, text, f->name);
+    debug_print(debug_basic, w.depth, text, f->name);
   f->updated = 1;
   return f->update_result;
 }
 
 bool decide_remake(const target_walk &w) {
   const file *f = w.target;
-  const bool always = update_engine.always_make_effective;
+  const bool always = files.always_make_effective;
   if (f->double_colon_head && !f->prereqs) {
-    update_debug(debug_basic, w.depth,
-                 "Target '%s' is double-colon and has no prerequisites.\n",
-                 f->name);
+    debug_print(debug_basic, w.depth,
+                "Target '%s' is double-colon and has no prerequisites.\n",
+                f->name);
     return true;
   }
   if (!w.noexist && f->is_target && !w.deps_changed && !f->recipe && !always) {
-    update_debug(debug_verbose, w.depth,
-                 "No recipe for '%s' and no prerequisites actually changed.\n",
-                 f->name);
+    debug_print(debug_verbose, w.depth,
+                "No recipe for '%s' and no prerequisites actually changed.\n",
+                f->name);
     return false;
   }
   if (w.must_remake) return true;
   if (f->recipe && always) {
-    update_debug(debug_verbose, w.depth,
-                 "Making '%s' due to always-make flag.\n", f->name);
+    debug_print(debug_verbose, w.depth,
+                "Making '%s' due to always-make flag.\n", f->name);
     return true;
   }
   return false;
@@ -161,8 +161,7 @@ bool decide_remake(const target_walk &w) {
 }  // namespace
 
 unsigned update_single_target(file *f, unsigned depth) {
-  update_debug(debug_verbose, depth, "Considering target file '%s'.\n",
-               f->name);
+  debug_print(debug_verbose, depth, "Considering target file '%s'.\n", f->name);
   unsigned answer = 0;
   if (answered_by_state(f, depth, &answer)) return answer;
 
@@ -183,24 +182,23 @@ unsigned update_single_target(file *f, unsigned depth) {
       w.this_time < timestamp_newest - timestamp_ticks_per_second)
     w.this_time += timestamp_ticks_per_second - 1;
   if (w.noexist)
-    update_debug(debug_basic, depth + 1, "File '%s' does not exist.\n",
-                 f->name);
+    debug_print(debug_basic, depth + 1, "File '%s' does not exist.\n", f->name);
   w.must_remake = w.noexist;
 
   find_recipe(f, depth, "Using default recipe for '%s'.\n");
   walk_prerequisites(w);
-  if (w.must_remake || update_engine.always_make_effective)
+  if (w.must_remake || files.always_make_effective)
     walk_intermediate_prerequisites(w);
 
   chain_head(follow_merged(f))->in_progress = 0;
   chain_head(given)->in_progress = 0;
-  update_debug(debug_verbose, depth + 1,
-               "Finished prerequisites of target file '%s'.\n", f->name);
+  debug_print(debug_verbose, depth + 1,
+              "Finished prerequisites of target file '%s'.\n", f->name);
 
   if (w.running) {
     file_set_command_state(f, state_deps_running);
-    update_debug(debug_verbose, depth,
-                 "The prerequisites of '%s' are being made.\n", f->name);
+    debug_print(debug_verbose, depth,
+                "The prerequisites of '%s' are being made.\n", f->name);
     return 0;
   }
   if (w.status_deps != 0) return give_up(w);

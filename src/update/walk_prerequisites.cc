@@ -1,5 +1,6 @@
 // Walking a target's prerequisites: each is updated (or, when
 // intermediate, looked through) before the target's own times are compared.
+#include "output/debug_print.h"
 #include "update/target_walk.h"
 
 namespace {
@@ -97,20 +98,20 @@ void compare_prerequisite_times(target_walk &w) {
     if (w.noexist) continue;
     const unsigned depth = w.depth + 1;
     if (d->order_only)
-      update_debug(debug_verbose, depth,
-                   "Prerequisite '%s' is order-only for target '%s'.\n",
-                   p->name, target->name);
+      debug_print(debug_verbose, depth,
+                  "Prerequisite '%s' is order-only for target '%s'.\n", p->name,
+                  target->name);
     else if (t == timestamp_missing)
-      update_debug(debug_basic, depth,
-                   "Prerequisite '%s' of target '%s' does not exist.\n",
-                   p->name, target->name);
+      debug_print(debug_basic, depth,
+                  "Prerequisite '%s' of target '%s' does not exist.\n", p->name,
+                  target->name);
     else if (d->marks)
-      update_debug(debug_basic, depth,
-                   "Prerequisite '%s' is newer than target '%s'.\n", p->name,
-                   target->name);
+      debug_print(debug_basic, depth,
+                  "Prerequisite '%s' is newer than target '%s'.\n", p->name,
+                  target->name);
     else
-      update_debug(debug_verbose, depth,
-                   "Prerequisite '%s' is older than target '%s'.\n", p->name,
-                   target->name);
+      debug_print(debug_verbose, depth,
+                  "Prerequisite '%s' is older than target '%s'.\n", p->name,
+                  target->name);
   }
 }

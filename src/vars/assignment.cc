@@ -10,10 +10,12 @@
 #include "vars/special_variables.h"
 #include "vars/variable.h"
 
-static bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
+namespace {
+
+bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
 // The operator at `p`: its flavour and length, or flavor_none.
-static variable_flavor operator_at(const char *p, size_t *length) {
+variable_flavor operator_at(const char *p, size_t *length) {
   if (p[0] == '=') {
     *length = 1;
     return flavor_recursive;
@@ -42,7 +44,7 @@ static variable_flavor operator_at(const char *p, size_t *length) {
 
 // Skips a reference starting at the '$' at `p`; null when the text ends
 // inside it.
-static char *skip_reference(char *p) {
+char *skip_reference(char *p) {
   char open = p[1];
   if (open == '\0') return nullptr;
   if (open != '(' && open != '{') return p + 2;
@@ -56,6 +58,8 @@ static char *skip_reference(char *p) {
   }
   return nullptr;
 }
+
+}  // namespace
 
 char *parse_assignment(char *line, variable *result) {
   char *name = line;
@@ -107,8 +111,10 @@ char *parse_assignment_expanded(char *line, variable *result) {
   return end;
 }
 
+namespace {
+
 // old value, one space, addition (the space even when old is empty).
-static char *join_with_space(const char *old_value, const char *addition) {
+char *join_with_space(const char *old_value, const char *addition) {
   size_t old_length = strlen(old_value);
   size_t add_length = strlen(addition);
   char *joined = static_cast<char *>(xmalloc(old_length + add_length + 2));
@@ -117,6 +123,8 @@ static char *join_with_space(const char *old_value, const char *addition) {
   memcpy(joined + old_length + 1, addition, add_length + 1);
   return joined;
 }
+
+}  // namespace
 
 // What a definition will store, after the flavour's rules.
 struct planned_definition {
@@ -128,8 +136,9 @@ struct planned_definition {
   variable *extended;  // "+=" found the name: `value` is joined to its value
 };
 
-static char *run_shell_assignment(const makefile_location *where,
-                                  const char *value) {
+namespace {
+
+char *run_shell_assignment(const makefile_location *where, const char *value) {
   // Without a command runner "!=" is as unavailable as $(shell).
   if (!vars_hooks.run_shell_capture)
     fatal(where && where->file_name ? where : nullptr,
@@ -144,14 +153,14 @@ static char *run_shell_assignment(const makefile_location *where,
   return buffer_take_and_restore(saved, saved_size);
 }
 
-static variable *find_for_append(const char *name, size_t length,
-                                 bool target_specific) {
-  return target_specific ? find_in_set(name, length, current_set_list->set)
+variable *find_for_append(const char *name, size_t length,
+                          bool target_specific) {
+  return target_specific ? find_in_set(name, length, vars.current_set_list->set)
                          : find_variable(name, length);
 }
 
-static planned_definition plan_append(const char *name, const char *value,
-                                      bool target_specific) {
+planned_definition plan_append(const char *name, const char *value,
+                               bool target_specific) {
   planned_definition plan{value, nullptr, true, false, nullptr, nullptr};
   size_t length = strlen(name);
   variable *old = find_for_append(name, length, target_specific);
@@ -170,10 +179,10 @@ static planned_definition plan_append(const char *name, const char *value,
   return plan;
 }
 
-static planned_definition plan_definition(const makefile_location *where,
-                                          const char *name, const char *value,
-                                          variable_flavor flavor,
-                                          bool target_specific) {
+planned_definition plan_definition(const makefile_location *where,
+                                   const char *name, const char *value,
+                                   variable_flavor flavor,
+                                   bool target_specific) {
   planned_definition plan{value, nullptr, true, false, nullptr, nullptr};
   switch (flavor) {
     case flavor_simple:
@@ -199,9 +208,9 @@ static planned_definition plan_definition(const makefile_location *where,
 
 // SHELL set by a makefile or the command line must name a usable shell: the
 // name as written, else its expansion.  Null when neither is usable.
-static variable *define_shell(const makefile_location *where,
-                              const planned_definition &plan,
-                              variable_origin origin, variable_set *set) {
+variable *define_shell(const makefile_location *where,
+                       const planned_definition &plan, variable_origin origin,
+                       variable_set *set) {
   const char *accepted = vars_hooks.accept_shell(plan.value);
   if (accepted)
     return define_in_set("SHELL", 5, accepted, origin, plan.recursive, set,
@@ -215,7 +224,7 @@ static variable *define_shell(const makefile_location *where,
   return nullptr;
 }
 
-static bool runs_shell_hook(const char *name, variable_origin origin) {
+bool runs_shell_hook(const char *name, variable_origin origin) {
   return vars_hooks.accept_shell && strcmp(name, "SHELL") == 0 &&
          (origin == origin_makefile || origin == origin_command_line ||
           origin == origin_override);
@@ -223,9 +232,9 @@ static bool runs_shell_hook(const char *name, variable_origin origin) {
 
 // "+=": the variable found is extended where it lies when the definition
 // goes to the set that holds it; otherwise the joined text is defined.
-static variable *define_appended(const makefile_location *where,
-                                 const char *name, planned_definition &plan,
-                                 variable_origin origin, variable_set *set) {
+variable *define_appended(const makefile_location *where, const char *name,
+                          planned_definition &plan, variable_origin origin,
+                          variable_set *set) {
   size_t length = strlen(name);
   if (find_in_set(name, length, set) == plan.extended)
     return extend_value(plan.extended, plan.value, origin, plan.recursive,
@@ -237,6 +246,8 @@ static variable *define_appended(const makefile_location *where,
   return v;
 }
 
+}  // namespace
+
 variable *assign_variable(const makefile_location *where, const char *name,
                           const char *value, variable_origin origin,
                           variable_flavor flavor, bool target_specific) {
@@ -247,7 +258,7 @@ variable *assign_variable(const makefile_location *where, const char *name,
     return plan.found;
   }
   variable_set *set =
-      target_specific ? current_set_list->set : &global_variable_set;
+      target_specific ? vars.current_set_list->set : &vars.global_variable_set;
   variable *v;
   if (runs_shell_hook(name, origin)) {
     if (plan.extended) {

@@ -12,10 +12,12 @@
 #include "vars/variable.h"
 #include "vars/variable_set_internal.h"
 
-static bool is_exported(variable *v) {
+namespace {
+
+bool is_exported(variable *v) {
   if (v->per_target && v->export_state == export_default) {
     variable *global =
-        find_in_set(v->name, v->name_length, &global_variable_set);
+        find_in_set(v->name, v->name_length, &vars.global_variable_set);
     if (global) v->export_state = global->export_state;
   }
   switch (v->export_state) {
@@ -31,17 +33,17 @@ static bool is_exported(variable *v) {
   if (v->origin == origin_default || v->origin == origin_automatic ||
       !v->exportable)
     return false;
-  return export_all_variables || v->origin == origin_environment ||
+  return vars.export_all_variables || v->origin == origin_environment ||
          v->origin == origin_environment_override ||
          v->origin == origin_command_line;
 }
 
-static bool is_shell_name(const variable *v) {
+bool is_shell_name(const variable *v) {
   return v->name_length == 5 && memcmp(v->name, "SHELL", 5) == 0;
 }
 
 // Inner scopes are visited first, so their definitions win.
-static void collect_exported(hash_table *chosen, scope_node *chain) {
+void collect_exported(hash_table *chosen, scope_node *chain) {
   for (scope_node *node = chain; node; node = node->next) {
     hash_table *table = &node->set->table;
     for (uint32_t i = 0; i < table->slot_count; ++i) {
@@ -50,9 +52,9 @@ static void collect_exported(hash_table *chosen, scope_node *chain) {
       variable *entry = v;
       if (!is_exported(v)) {
         if (!(v->export_state == export_never && is_shell_name(v) &&
-              shell_variable.value))
+              vars.shell_variable.value))
           continue;
-        entry = &shell_variable;
+        entry = &vars.shell_variable;
       }
       void **slot = hash_table_probe(chosen, entry);
       if (hash_slot_is_vacant(slot)) hash_table_put_at(chosen, entry, slot);
@@ -61,14 +63,14 @@ static void collect_exported(hash_table *chosen, scope_node *chain) {
 }
 
 // Hosts that separate path lists with ';' get PATH in that form.
-static bool normalizes_path(const variable *v) {
+bool normalizes_path(const variable *v) {
   bool named_path = v->name_length == 4 && (memcmp(v->name, "PATH", 4) == 0 ||
                                             memcmp(v->name, "Path", 4) == 0);
   return named_path && host().path_list_separator == ';' &&
          vars_hooks.normalize_path_list;
 }
 
-static char *environment_entry(variable *v, file *f) {
+char *environment_entry(variable *v, file *f) {
   char *expanded = nullptr;
   if (v->recursive && v->origin != origin_environment &&
       v->origin != origin_environment_override)
@@ -84,8 +86,10 @@ static char *environment_entry(variable *v, file *f) {
   return entry;
 }
 
+}  // namespace
+
 char **child_environment(file *f) {
-  scope_node *chain = f ? vars_hooks.file_variables(f) : current_set_list;
+  scope_node *chain = f ? vars_hooks.file_variables(f) : vars.current_set_list;
   hash_table chosen;
   init_variable_table(&chosen, global_set_size);
   collect_exported(&chosen, chain);
@@ -113,9 +117,13 @@ void free_child_environment(char **environment) {
   free(environment);
 }
 
+namespace {
+
 // putenv keeps the text it is given, so the previous one is freed only when
 // a new one has replaced it.
-static char *last_path_entry;
+char *last_path_entry;
+
+}  // namespace
 
 void sync_process_path() {
   char *value = expand_to_new("$(PATH)", nullptr);

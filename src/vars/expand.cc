@@ -7,28 +7,31 @@
 #include <cstring>
 
 #include "output/messages.h"
-#include "read/line_text.h"
 #include "support/interrupt.h"
 #include "support/memory.h"
 #include "support/settings.h"
+#include "support/unquoted_text.h"
 #include "vars/function.h"
 #include "vars/hooks.h"
 #include "vars/stack_room.h"
 #include "vars/substitute.h"
 #include "vars/variable.h"
 
-const makefile_location *current_location;
-const makefile_location **expansion_location = &current_location;
+expansion_state expansion;
 
-static void warn_undefined(const char *name, size_t length) {
+namespace {
+
+void warn_undefined(const char *name, size_t length) {
   if (settings.warn_undefined_variables)
-    error(current_location, "warning: undefined variable '%.*s'",
+    error(expansion.current_location, "warning: undefined variable '%.*s'",
           static_cast<int>(length), name);
 }
 
-static char *append_text(char *o, const char *text) {
+char *append_text(char *o, const char *text) {
   return buffer_append(o, text, strlen(text));
 }
+
+}  // namespace
 
 char *emit_variable_reference(char *o, const char *name, size_t length) {
   variable *v = find_variable(name, length);
@@ -46,11 +49,14 @@ char *emit_variable_reference(char *o, const char *name, size_t length) {
   return o;
 }
 
+namespace {
+
 // «$(name:pattern=replacement)»: a patsubst over the variable's value; a
 // pattern without '%' replaces a suffix of each word.
-static char *emit_substitution_reference(
-    char *o, const char *name, size_t name_length, const char *pattern,
-    size_t pattern_length, const char *replacement, size_t replacement_length) {
+char *emit_substitution_reference(char *o, const char *name, size_t name_length,
+                                  const char *pattern, size_t pattern_length,
+                                  const char *replacement,
+                                  size_t replacement_length) {
   variable *v = find_variable(name, name_length);
   if (!v) {
     warn_undefined(name, name_length);
@@ -87,13 +93,13 @@ static char *emit_substitution_reference(
 
 // A reference or call at *cursor, which is on the '(' or '{'.  Leaves the
 // cursor on the character that closes it.
-static char *expand_reference(char *o, const char **cursor) {
+char *expand_reference(char *o, const char **cursor) {
   if (try_function_call(&o, cursor)) return o;
   const char open = **cursor;
   const char close = open == '(' ? ')' : '}';
   const char *name = *cursor + 1;
   const char *end = strchr(name, close);
-  if (!end) fatal(*expansion_location, "unterminated variable reference");
+  if (!end) fatal(*expansion.error_location, "unterminated variable reference");
 
   // A name holding a reference is computed: it ends at the closer that
   // balances it, and is expanded.  Unbalanced, the first closer is used.
@@ -133,15 +139,17 @@ static char *expand_reference(char *o, const char **cursor) {
   return o;
 }
 
+}  // namespace
+
 char *expand_into(char *o, const char *text, long length) {
   // Every nesting of references, calls and values passes through here.
-  check_stack_room_for_expansion(*expansion_location);
+  check_stack_room_for_expansion(*expansion.error_location);
   act_on_pending_interrupt();
   if (!o) o = buffer_start();
-  const size_t offset = static_cast<size_t>(o - expansion_buffer);
+  const size_t offset = static_cast<size_t>(o - expansion.buffer);
   if (length == 0) {
     buffer_terminate(o);
-    return expansion_buffer + offset;
+    return expansion.buffer + offset;
   }
   // Expansion may redefine the very variable whose value this is.
   char *copy =
@@ -167,23 +175,24 @@ char *expand_into(char *o, const char *text, long length) {
   }
   free(copy);
   buffer_terminate(o);
-  return expansion_buffer + offset;
+  return expansion.buffer + offset;
 }
 
 char *expand(const char *text) { return expand_into(nullptr, text, -1); }
 
 char *expand_for_file(const char *text, file *f) {
   if (!f) return expand(text);
-  scope_node *saved_list = current_set_list;
-  const makefile_location *saved_location = current_location;
-  current_set_list = vars_hooks.file_variables(f);
+  scope_node *saved_list = vars.current_set_list;
+  const makefile_location *saved_location = expansion.current_location;
+  vars.current_set_list = vars_hooks.file_variables(f);
   const makefile_location *recipe_at = vars_hooks.file_recipe_location
                                            ? vars_hooks.file_recipe_location(f)
                                            : nullptr;
-  current_location = recipe_at && recipe_at->file_name ? recipe_at : nullptr;
+  expansion.current_location =
+      recipe_at && recipe_at->file_name ? recipe_at : nullptr;
   char *result = expand(text);
-  current_set_list = saved_list;
-  current_location = saved_location;
+  vars.current_set_list = saved_list;
+  expansion.current_location = saved_location;
   return result;
 }
 

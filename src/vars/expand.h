@@ -13,15 +13,25 @@
 struct file;
 struct variable;
 
-extern char *expansion_buffer;  // null until first use
-extern size_t expansion_buffer_size;
-// The location warnings during expansion refer to (the makefile line being
-// read, or the recipe being expanded); may be null.
-extern const makefile_location *current_location;
-// Fatal errors during expansion are reported at *expansion_location.  It
-// designates current_location, or the defined_at of the variable being
-// expanded when that has a file name.
-extern const makefile_location **expansion_location;
+// The expansion engine's process-wide state.
+struct expansion_state {
+  char *buffer = nullptr;  // null until first use
+  size_t buffer_size = 0;
+  // The location warnings during expansion refer to (the makefile line
+  // being read, or the recipe being expanded); may be null.
+  const makefile_location *current_location = nullptr;
+  // Fatal errors during expansion are reported at *error_location.  It
+  // designates current_location, or the defined_at of the variable being
+  // expanded when that has a file name.
+  const makefile_location **error_location = &current_location;
+
+  // No location, errors reported at current_location; the buffer is kept.
+  void reset() {
+    current_location = nullptr;
+    error_location = &current_location;
+  }
+};
+extern expansion_state expansion;
 
 // Start of the buffer, allocating it (200 bytes, empty) on first use.
 char *buffer_start();

@@ -8,21 +8,23 @@
 #include "vars/hooks.h"
 #include "vars/variable.h"
 
+namespace {
+
 // Writes the value the name has from `node` outwards, joining the values of
 // "+=" definitions to the next definition further out.  `local` is true
 // while the walk is still within the target's own scopes (private variables
 // are visible).
 // The chain is written at the start of a fresh buffer, so anything before
 // `o` was written by it.
-static char *write_append_chain(char *o, scope_node *node, const variable *v,
-                                bool local) {
+char *write_append_chain(char *o, scope_node *node, const variable *v,
+                         bool local) {
   for (; node; node = node->next) {
     bool next_local = local && !node->crosses_to_parent;
     variable *found = find_in_set(v->name, v->name_length, node->set);
     if (found && (local || !found->is_private)) {
       if (found->append)
         o = write_append_chain(o, node->next, found, next_local);
-      if (o > expansion_buffer) o = buffer_append(o, " ", 1);
+      if (o > expansion.buffer) o = buffer_append(o, " ", 1);
       if (!found->recursive)
         return buffer_append(o, found->value, strlen(found->value));
       char *start = expand_into(o, found->value, -1);
@@ -33,16 +35,16 @@ static char *write_append_chain(char *o, scope_node *node, const variable *v,
   return o;
 }
 
-static char *expand_append_chain(const variable *v) {
+char *expand_append_chain(const variable *v) {
   char *saved;
   size_t saved_size;
   buffer_install_fresh(&saved, &saved_size);
-  char *o = write_append_chain(buffer_start(), current_set_list, v, true);
+  char *o = write_append_chain(buffer_start(), vars.current_set_list, v, true);
   buffer_terminate(o);
   return buffer_take_and_restore(saved, saved_size);
 }
 
-static char *expand_plain_value(const variable *v) {
+char *expand_plain_value(const variable *v) {
   char *saved;
   size_t saved_size;
   buffer_install_fresh(&saved, &saved_size);
@@ -50,14 +52,16 @@ static char *expand_plain_value(const variable *v) {
   return buffer_take_and_restore(saved, saved_size);
 }
 
-char *expand_variable_value(variable *v, file *f) {
-  const makefile_location **saved_expansion_location = expansion_location;
-  const makefile_location *reported_at = *expansion_location;
-  const makefile_location *definition = &v->defined_at;
-  if (v->defined_at.file_name) expansion_location = &definition;
+}  // namespace
 
-  const bool set_current_location = current_location == nullptr;
-  if (set_current_location) current_location = &v->defined_at;
+char *expand_variable_value(variable *v, file *f) {
+  const makefile_location **saved_expansion_location = expansion.error_location;
+  const makefile_location *reported_at = *expansion.error_location;
+  const makefile_location *definition = &v->defined_at;
+  if (v->defined_at.file_name) expansion.error_location = &definition;
+
+  const bool set_current_location = expansion.current_location == nullptr;
+  if (set_current_location) expansion.current_location = &v->defined_at;
 
   if (v->expanding) {
     if (v->reentry_allowance == 0)
@@ -66,16 +70,16 @@ char *expand_variable_value(variable *v, file *f) {
     --v->reentry_allowance;
   }
 
-  scope_node *saved_list = current_set_list;
-  if (f) current_set_list = vars_hooks.file_variables(f);
+  scope_node *saved_list = vars.current_set_list;
+  if (f) vars.current_set_list = vars_hooks.file_variables(f);
 
   const bool was_expanding = v->expanding;
   v->expanding = true;
   char *text = v->append ? expand_append_chain(v) : expand_plain_value(v);
   v->expanding = was_expanding;
 
-  if (set_current_location) current_location = nullptr;
-  current_set_list = saved_list;
-  expansion_location = saved_expansion_location;
+  if (set_current_location) expansion.current_location = nullptr;
+  vars.current_set_list = saved_list;
+  expansion.error_location = saved_expansion_location;
   return text;
 }

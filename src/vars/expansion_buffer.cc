@@ -6,34 +6,39 @@
 #include "support/memory.h"
 #include "vars/expand.h"
 
-char *expansion_buffer;
-size_t expansion_buffer_size;
+namespace {
 
-static constexpr size_t initial_buffer_size = 200;
+constexpr size_t initial_buffer_size = 200;
+
+}  // namespace
 
 char *buffer_start() {
-  if (!expansion_buffer) {
-    expansion_buffer_size = initial_buffer_size;
-    expansion_buffer = static_cast<char *>(xmalloc(expansion_buffer_size));
-    expansion_buffer[0] = '\0';
+  if (!expansion.buffer) {
+    expansion.buffer_size = initial_buffer_size;
+    expansion.buffer = static_cast<char *>(xmalloc(expansion.buffer_size));
+    expansion.buffer[0] = '\0';
   }
-  return expansion_buffer;
+  return expansion.buffer;
 }
+
+namespace {
 
 // Makes room for `count` bytes at `o`; returns `o` in the possibly moved
 // buffer.  The head-room of 5 bytes and the minimum growth of 100 keep
 // reallocations rare for the many small appends.
-static char *make_room(char *o, size_t count) {
-  size_t offset = static_cast<size_t>(o - expansion_buffer);
-  if (offset + count + 5 > expansion_buffer_size) {
-    size_t doubled = expansion_buffer_size * 2;
+char *make_room(char *o, size_t count) {
+  size_t offset = static_cast<size_t>(o - expansion.buffer);
+  if (offset + count + 5 > expansion.buffer_size) {
+    size_t doubled = expansion.buffer_size * 2;
     size_t needed = offset + count + 100;
-    expansion_buffer_size = doubled > needed ? doubled : needed;
-    expansion_buffer =
-        static_cast<char *>(xrealloc(expansion_buffer, expansion_buffer_size));
+    expansion.buffer_size = doubled > needed ? doubled : needed;
+    expansion.buffer =
+        static_cast<char *>(xrealloc(expansion.buffer, expansion.buffer_size));
   }
-  return expansion_buffer + offset;
+  return expansion.buffer + offset;
 }
+
+}  // namespace
 
 char *buffer_append(char *o, const char *bytes, size_t count) {
   o = make_room(o, count);
@@ -48,21 +53,21 @@ char *buffer_terminate(char *o) {
 }
 
 void buffer_install_fresh(char **saved, size_t *saved_size) {
-  *saved = expansion_buffer;
-  *saved_size = expansion_buffer_size;
-  expansion_buffer = nullptr;
+  *saved = expansion.buffer;
+  *saved_size = expansion.buffer_size;
+  expansion.buffer = nullptr;
   buffer_start();
 }
 
 void buffer_restore(char *saved, size_t saved_size) {
-  free(expansion_buffer);
-  expansion_buffer = saved;
-  expansion_buffer_size = saved_size;
+  free(expansion.buffer);
+  expansion.buffer = saved;
+  expansion.buffer_size = saved_size;
 }
 
 char *buffer_take_and_restore(char *saved, size_t saved_size) {
-  char *filled = expansion_buffer;
-  expansion_buffer = saved;
-  expansion_buffer_size = saved_size;
+  char *filled = expansion.buffer;
+  expansion.buffer = saved;
+  expansion.buffer_size = saved_size;
   return filled;
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graph/dir_cache.h"
 #include "output/messages.h"
+#include "support/file_system_changes.h"
 #include "support/host/host.h"
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
@@ -13,7 +13,7 @@
 namespace {
 
 [[noreturn]] void fail(const char *operation, const char *file_name) {
-  fatal(current_location, "%s: %s: %s", operation, file_name,
+  fatal(expansion.current_location, "%s: %s: %s", operation, file_name,
         host_error_text(errno));
 }
 
@@ -26,7 +26,7 @@ namespace {
 char *func_file(char *o, char **arguments, const char *) {
   const char *operation = arguments[0];
   if (operation[0] != '>')
-    fatal(current_location, "Invalid file operation: %s", operation);
+    fatal(expansion.current_location, "Invalid file operation: %s", operation);
   const bool append = operation[1] == '>';
   const char *file_name = skip_blanks(operation + (append ? 2 : 1));
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "output/messages.h"
-#include "read/name_sequence.h"
 #include "support/host/real_path.h"
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
 #include "vars/file_names.h"
 #include "vars/function_text.h"
+#include "vars/name_sequence.h"
 
 char *func_dir_basename(char *o, char **arguments, const char *name) {
   return write_dir_or_basename(o, arguments[0], name[0] == 'b', host());

@@ -14,29 +14,33 @@
 #include "vars/function.h"
 #include "vars/plain_glob.h"
 
-static hash_table function_table;
+namespace {
 
-static uint32_t function_hash_primary(const void *item) {
+hash_table function_table;
+
+uint32_t function_hash_primary(const void *item) {
   const function_entry *e = static_cast<const function_entry *>(item);
   return string_hash_primary_n(e->name, e->name_length);
 }
 
-static uint32_t function_hash_step(const void *item) {
+uint32_t function_hash_step(const void *item) {
   const function_entry *e = static_cast<const function_entry *>(item);
   return string_hash_step_n(e->name, e->name_length);
 }
 
-static int function_compare(const void *a, const void *b) {
+int function_compare(const void *a, const void *b) {
   const function_entry *x = static_cast<const function_entry *>(a);
   const function_entry *y = static_cast<const function_entry *>(b);
   return string_compare_n(x->name, x->name_length, y->name, y->name_length);
 }
 
 // Added entries are allocated; built-in ones live in a static array.
-static void free_added_entry(const void *item) {
+void free_added_entry(const void *item) {
   const function_entry *e = static_cast<const function_entry *>(item);
   if (e->allocates_result) free(const_cast<function_entry *>(e));
 }
+
+}  // namespace
 
 // Also starts afresh when called again: added functions are forgotten.
 // "wildcard" needs a glob: a plain one serves until the directory cache
@@ -70,7 +74,7 @@ const function_entry *find_function(const char *text) {
 char *invoke_function(char *o, int argument_count, char **arguments,
                       const function_entry *entry) {
   if (argument_count < entry->min_args)
-    fatal(*expansion_location,
+    fatal(*expansion.error_location,
           "insufficient number of arguments (%d) to function '%s'",
           argument_count, entry->name);
   if (argument_count == 0 && !entry->allocates_result) return o;
@@ -78,8 +82,8 @@ char *invoke_function(char *o, int argument_count, char **arguments,
                          ? entry->handler.added != nullptr
                          : entry->handler.builtin != nullptr;
   if (!has_handler)
-    fatal(*expansion_location, "unimplemented on this platform: function '%s'",
-          entry->name);
+    fatal(*expansion.error_location,
+          "unimplemented on this platform: function '%s'", entry->name);
   if (!entry->allocates_result)
     return entry->handler.builtin(o, arguments, entry->name);
   char *result = entry->handler.added(
@@ -91,10 +95,12 @@ char *invoke_function(char *o, int argument_count, char **arguments,
   return o;
 }
 
+namespace {
+
 // The end of the argument that starts at `p`: the next comma outside
 // brackets of the call's own kind, or `end`.
-static const char *argument_end(const char *p, const char *end, char open,
-                                char close) {
+const char *argument_end(const char *p, const char *end, char open,
+                         char close) {
   int depth = 0;
   for (; p < end; ++p) {
     if (*p == open)
@@ -111,8 +117,8 @@ static const char *argument_end(const char *p, const char *end, char open,
 // the rest of the text, commas included.  With `expand_args` each argument
 // is a heap expansion; otherwise `start` must be a writable copy and the
 // arguments are pieces of it.  Returns the count.
-static int split_arguments(char *start, char *end, const function_entry *entry,
-                           char open, char close, char **arguments) {
+int split_arguments(char *start, char *end, const function_entry *entry,
+                    char open, char close, char **arguments) {
   int count = 0;
   while (start <= end) {
     char *stop = end;
@@ -129,6 +135,8 @@ static int split_arguments(char *start, char *end, const function_entry *entry,
   arguments[count] = nullptr;
   return count;
 }
+
+}  // namespace
 
 bool try_function_call(char **o, const char **cursor) {
   const char open = **cursor;
@@ -149,7 +157,7 @@ bool try_function_call(char **o, const char **cursor) {
       ++commas;
   }
   if (*end == '\0')
-    fatal(*expansion_location,
+    fatal(*expansion.error_location,
           "unterminated call to function '%s': missing '%c'", entry->name,
           close);
   *cursor = end;

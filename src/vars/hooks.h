@@ -1,5 +1,6 @@
 // Services that the variables subsystem needs from later subsystems (the
-// file database, the shell search, command execution, search paths).  Each
+// reader, the file database, the shell search, command execution, search
+// paths).  Each
 // owner installs its function at start-up; a null hook means the service is
 // not linked into this program, and the behaviour that needs it is noted at
 // each hook.
@@ -22,9 +23,14 @@ struct variable_hooks {
   // The location of the file's recipe, or null when it has none.
   const makefile_location *(*file_recipe_location)(file *f);
   // Runs `command` through the shell and writes its output (newlines
-  // folded) at `o`; returns the new end.  "!=" assignments need it; without
-  // it they stop with "unimplemented on this platform: function 'shell'".
+  // folded) at `o`; returns the new end.  $(shell) and "!=" assignments
+  // need it; without it they stop with "unimplemented on this platform:
+  // function 'shell'".
   char *(*run_shell_capture)(char *o, const char *command, bool trim);
+  // Reads `text` (modified in place) as makefile lines at the current
+  // location; the reader installs it (reader_setup).  Without it $(eval)
+  // stops with "unimplemented on this platform: function 'eval'".
+  void (*eval_text)(char *text);
   // Asked when a makefile or the command line assigns SHELL: the accepted
   // shell path, or null when `name` names no usable shell.  Without it the
   // value is stored as written.

@@ -20,12 +20,13 @@ char *func_error(char *o, char **arguments, const char *name) {
       break;
     }
     case 'w':
-      error(current_location, "%s", arguments[0]);
+      error(expansion.current_location, "%s", arguments[0]);
       break;
     case 'e':
-      fatal(current_location, "%s", arguments[0]);
+      fatal(expansion.current_location, "%s", arguments[0]);
     default:
-      fatal(*expansion_location, "Internal error: func_error: '%s'", name);
+      fatal(*expansion.error_location, "Internal error: func_error: '%s'",
+            name);
   }
   return o;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "read/name_sequence.h"
 #include "support/host/host.h"
+#include "vars/name_sequence.h"
 
 // Appends to `matches` the existing names `pattern` matches.
 glob_status plain_glob(const char *pattern, std::vector<std::string> *matches);

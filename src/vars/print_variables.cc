@@ -8,7 +8,9 @@
 #include "vars/hooks.h"
 #include "vars/variable.h"
 
-static const char *origin_word(variable_origin origin) {
+namespace {
+
+const char *origin_word(variable_origin origin) {
   switch (origin) {
     case origin_default:
       return "default";
@@ -30,19 +32,21 @@ static const char *origin_word(variable_origin origin) {
   return "default";
 }
 
-static bool only_blanks(const char *text) {
+bool only_blanks(const char *text) {
   if (!*text) return false;
   for (; *text; ++text)
     if (*text != ' ' && *text != '\t') return false;
   return true;
 }
 
-static void print_simple_value(const char *value) {
+void print_simple_value(const char *value) {
   for (; *value; ++value) {
     if (*value == '$') putchar('$');
     putchar(*value);
   }
 }
+
+}  // namespace
 
 void print_one_variable(const variable *v, const char *prefix) {
   printf("# %s", origin_word(v->origin));
@@ -66,9 +70,11 @@ void print_one_variable(const variable *v, const char *prefix) {
   putchar('\n');
 }
 
+namespace {
+
 // Every variable of `set` passing `wanted`, in table order.
 template <typename predicate>
-static void print_set(variable_set *set, const char *prefix, predicate wanted) {
+void print_set(variable_set *set, const char *prefix, predicate wanted) {
   hash_table *table = &set->table;
   for (uint32_t i = 0; i < table->slot_count; ++i) {
     if (hash_slot_is_vacant(&table->slots[i])) continue;
@@ -77,16 +83,16 @@ static void print_set(variable_set *set, const char *prefix, predicate wanted) {
   }
 }
 
-static void print_set_stats(variable_set *set) {
+void print_set_stats(variable_set *set) {
   fputs("# variable set hash-table stats:\n# ", stdout);
   hash_table_print_stats(&set->table, stdout);
   putchar('\n');
 }
 
-static void print_pattern_assignments() {
+void print_pattern_assignments() {
   puts("\n# Pattern-specific Variable Values");
   unsigned count = 0;
-  for (pattern_assignment *p = pattern_assignment_list; p; p = p->next) {
+  for (pattern_assignment *p = vars.pattern_assignment_list; p; p = p->next) {
     ++count;
     printf("\n%s :\n", p->target);
     print_one_variable(&p->variable, "# ");
@@ -97,18 +103,25 @@ static void print_pattern_assignments() {
     puts("\n# No pattern-specific variable values.");
 }
 
+}  // namespace
+
 void print_variables() {
   puts("\n# Variables\n");
-  print_set(&global_variable_set, "", [](const variable *) { return true; });
-  print_set_stats(&global_variable_set);
+  print_set(&vars.global_variable_set, "",
+            [](const variable *) { return true; });
+  print_set_stats(&vars.global_variable_set);
   print_pattern_assignments();
 }
 
+namespace {
+
 // The file's own set, the first of its chain; null when it has none.
-static variable_set *own_set(file *f) {
+variable_set *own_set(file *f) {
   scope_node *chain = vars_hooks.file_variables(f);
   return chain ? chain->set : nullptr;
 }
+
+}  // namespace
 
 void print_target_variables(file *f) {
   variable_set *set = own_set(f);

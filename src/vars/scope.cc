@@ -7,47 +7,49 @@
 
 scope_node *new_scope_node() {
   scope_node *node = static_cast<scope_node *>(xmalloc(sizeof(scope_node)));
-  node->next = current_set_list;
+  node->next = vars.current_set_list;
   node->set = new_variable_set(scope_set_size);
   node->crosses_to_parent = false;
   return node;
 }
 
 // A scope pushed over the global scope must be seen from every target's
-// chain, and all of them end at global_set_list itself: so the new set moves
-// into that node and the global set into the new node behind it.
+// chain, and all of them end at vars.global_set_list itself: so the new set
+// moves into that node and the global set into the new node behind it.
 scope_node *push_scope() {
   scope_node *node = new_scope_node();
-  if (node->next == &global_set_list) {
-    scope_node swapped = global_set_list;
-    global_set_list.set = node->set;
-    global_set_list.next = node;
-    global_set_list.crosses_to_parent = false;
+  if (node->next == &vars.global_set_list) {
+    scope_node swapped = vars.global_set_list;
+    vars.global_set_list.set = node->set;
+    vars.global_set_list.next = node;
+    vars.global_set_list.crosses_to_parent = false;
     *node = swapped;
-    return &global_set_list;
+    return &vars.global_set_list;
   }
-  current_set_list = node;
+  vars.current_set_list = node;
   return node;
 }
 
 void pop_scope() {
   variable_set *dropped;
-  if (current_set_list == &global_set_list) {
-    scope_node *behind = global_set_list.next;
+  if (vars.current_set_list == &vars.global_set_list) {
+    scope_node *behind = vars.global_set_list.next;
     if (!behind) abort();  // a pop without its push
-    dropped = global_set_list.set;
-    global_set_list = *behind;
+    dropped = vars.global_set_list.set;
+    vars.global_set_list = *behind;
     free(behind);
   } else {
-    scope_node *old = current_set_list;
-    current_set_list = old->next;
+    scope_node *old = vars.current_set_list;
+    vars.current_set_list = old->next;
     dropped = old->set;
     free(old);
   }
   free_variable_set(dropped);
 }
 
-static void move_variables(variable_set *from, variable_set *to) {
+namespace {
+
+void move_variables(variable_set *from, variable_set *to) {
   hash_table *table = &from->table;
   for (uint32_t i = 0; i < table->slot_count; ++i) {
     if (hash_slot_is_vacant(&table->slots[i])) continue;
@@ -62,6 +64,8 @@ static void move_variables(variable_set *from, variable_set *to) {
   init_variable_table(table, scope_set_size);
 }
 
+}  // namespace
+
 void merge_scopes(scope_node **destination, scope_node *source) {
   if (!source) return;
   if (!*destination) {
@@ -71,14 +75,15 @@ void merge_scopes(scope_node **destination, scope_node *source) {
   scope_node *to = *destination;
   scope_node *from = source;
   scope_node *last = nullptr;
-  while (to && from && to != &global_set_list && from != &global_set_list) {
+  while (to && from && to != &vars.global_set_list &&
+         from != &vars.global_set_list) {
     move_variables(from->set, to->set);
     last = to;
     to = to->next;
     from = from->next;
   }
   // The source chain had more levels of its own: keep them behind ours.
-  if (last && from && from != &global_set_list &&
-      (!to || to == &global_set_list))
+  if (last && from && from != &vars.global_set_list &&
+      (!to || to == &vars.global_set_list))
     last->next = from;
 }

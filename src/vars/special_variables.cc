@@ -9,21 +9,23 @@
 #include "vars/variable.h"
 #include "vars/variable_set_internal.h"
 
-static bool has_name(const variable *v, const char *name) {
+namespace {
+
+bool has_name(const variable *v, const char *name) {
   return v->name_length == strlen(name) &&
          memcmp(v->name, name, v->name_length) == 0;
 }
 
-// The generation of global_variable_set the value of .VARIABLES reflects.
-static unsigned long variables_list_generation = ~0ul;
+// The generation of vars.global_variable_set the value of .VARIABLES reflects.
+unsigned long variables_list_generation = ~0ul;
 
-// .VARIABLES lists the names of global_variable_set in table order.
-static void rebuild_variable_list(variable *list) {
-  if (variables_list_generation == global_set_generation) return;
+// .VARIABLES lists the names of vars.global_variable_set in table order.
+void rebuild_variable_list(variable *list) {
+  if (variables_list_generation == vars.global_set_generation) return;
   size_t capacity = strlen(list->value) / 500 * 500 + 500;
   char *text = static_cast<char *>(xmalloc(capacity));
   size_t used = 0;
-  hash_table *table = &global_variable_set.table;
+  hash_table *table = &vars.global_variable_set.table;
   for (uint32_t i = 0; i < table->slot_count; ++i) {
     if (hash_slot_is_vacant(&table->slots[i])) continue;
     const variable *v = static_cast<const variable *>(table->slots[i]);
@@ -39,8 +41,10 @@ static void rebuild_variable_list(variable *list) {
   text[used] = '\0';
   free(list->value);
   list->value = text;
-  variables_list_generation = global_set_generation;
+  variables_list_generation = vars.global_set_generation;
 }
+
+}  // namespace
 
 void run_lookup_hook(variable *v) {
   if (has_name(v, ".VARIABLES")) rebuild_variable_list(v);
@@ -48,5 +52,5 @@ void run_lookup_hook(variable *v) {
 
 void run_assignment_hook(variable *v) {
   if (has_name(v, ".RECIPEPREFIX"))
-    current_recipe_prefix = v->value[0] ? v->value[0] : '\t';
+    vars.current_recipe_prefix = v->value[0] ? v->value[0] : '\t';
 }

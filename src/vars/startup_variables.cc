@@ -11,9 +11,13 @@
 #include "support/text.h"
 #include "vars/variable.h"
 
-static constexpr const char feature_list[] =
+namespace {
+
+constexpr const char feature_list[] =
     "target-specific order-only second-expansion else-if shortest-stem "
     "undefine oneshell archives jobserver output-sync load";
+
+}  // namespace
 
 void define_startup_variables() {
   define_variable(".VARIABLES", "", origin_default, false)->special = true;
@@ -22,9 +26,11 @@ void define_startup_variables() {
   define_variable(".FEATURES", feature_list, origin_default, false);
 }
 
+namespace {
+
 // MAKE_RESTARTS counts the restarts of this invocation; a leading '-' says
 // the previous run already announced the directory.
-static const char *read_restart_count(const char *value) {
+const char *read_restart_count(const char *value) {
   if (*value == '-') {
     messages.directory_announced = true;
     ++value;
@@ -36,9 +42,11 @@ static const char *read_restart_count(const char *value) {
   return value;
 }
 
-static bool name_is(const char *name, size_t length, const char *expected) {
+bool name_is(const char *name, size_t length, const char *expected) {
   return length == strlen(expected) && memcmp(name, expected, length) == 0;
 }
+
+}  // namespace
 
 // Where names are case-insensitive, only the first exact "PATH" entry is
 // imported; the first other spelling is the fallback value.
@@ -47,8 +55,10 @@ struct path_entries {
   const char *fallback = nullptr;
 };
 
-static bool skip_path_spelling(const char *name, size_t length,
-                               const char *value, path_entries &path) {
+namespace {
+
+bool skip_path_spelling(const char *name, size_t length, const char *value,
+                        path_entries &path) {
   if (!host().fold_path_name_case || length != 4 ||
       compare_n_ignoring_case(name, "PATH", 4) != 0)
     return false;
@@ -59,6 +69,8 @@ static bool skip_path_spelling(const char *name, size_t length,
   if (!path.fallback) path.fallback = value;
   return true;
 }
+
+}  // namespace
 
 void import_environment(char **environment) {
   path_entries path;
@@ -76,11 +88,11 @@ void import_environment(char **environment) {
     if (restarts) value = read_restart_count(value);
     variable *v = define_in_set(name, length, value, origin_environment, true,
                                 nullptr, nullptr);
-    // Children get shell_variable in place of SHELL.
+    // Children get vars.shell_variable in place of SHELL.
     v->export_state = restarts || shell ? export_never : export_always;
     if (shell) {
-      free(shell_variable.value);
-      shell_variable.value = xstrdup(value);
+      free(vars.shell_variable.value);
+      vars.shell_variable.value = xstrdup(value);
     }
   }
   if (host().fold_path_name_case && !path.exact_seen) {
@@ -90,14 +102,16 @@ void import_environment(char **environment) {
   }
 }
 
-static variable *define_here(const char *name, const char *value,
-                             variable_origin origin, bool recursive) {
+namespace {
+
+variable *define_here(const char *name, const char *value,
+                      variable_origin origin, bool recursive) {
   return define_in_set(name, strlen(name), value, origin, recursive,
-                       current_set_list->set, nullptr);
+                       vars.current_set_list->set, nullptr);
 }
 
 // $(@D), $(@F) and the same for %, *, <, ?, ^ and +.
-static void define_automatic_parts() {
+void define_automatic_parts() {
   static const char automatic_names[] = "@%*<?^+";
   for (const char *c = automatic_names; *c; ++c) {
     char name[3] = {*c, 'D', '\0'};
@@ -110,6 +124,8 @@ static void define_automatic_parts() {
     define_here(name, value, origin_automatic, true);
   }
 }
+
+}  // namespace
 
 void define_builtin_variables(const char *default_shell) {
   char level[32];

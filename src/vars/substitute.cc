@@ -4,24 +4,27 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "read/line_text.h"
 #include "support/char_class.h"
 #include "support/memory.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
 
+namespace {
+
 // Position of the first occurrence of [from, from + length) in `text`.
-static const char *find_bytes(const char *text, const char *from,
-                              size_t length) {
+const char *find_bytes(const char *text, const char *from, size_t length) {
   for (const char *p = strchr(text, from[0]); p; p = strchr(p + 1, from[0]))
     if (strncmp(p, from, length) == 0) return p;
   return nullptr;
 }
 
-static const char *end_of_next_word(const char *p) {
+const char *end_of_next_word(const char *p) {
   while (is_blank(*p)) ++p;
   while (!is_word_end(*p)) ++p;
   return p;
 }
+
+}  // namespace
 
 char *word_substitute(char *o, const char *text, const char *from,
                       const char *to, size_t from_length, size_t to_length,

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "read/line_text.h"
 #include "support/text.h"
+#include "support/unquoted_text.h"
 #include "vars/builtin_handlers.h"
 #include "vars/function_text.h"
 #include "vars/substitute.h"

@@ -38,7 +38,7 @@ enum variable_export : uint8_t {
   export_always = 0,   // "export"
   export_never = 1,    // "unexport"
   export_if_set = 2,   // exported unless its origin is origin_default
-  export_default = 3,  // decided by origin and export_all_variables
+  export_default = 3,  // decided by origin and vars.export_all_variables
 };
 
 // One definition in one set.  The set owns the record, `name` and `value`.
@@ -71,7 +71,7 @@ struct variable_set {
   hash_table table;
 };
 
-// One scope of a chain; the chain ends at global_set_list.
+// One scope of a chain; the chain ends at vars.global_set_list.
 struct scope_node {
   scope_node *next;
   variable_set *set;
@@ -94,29 +94,41 @@ constexpr unsigned global_set_size = 523;
 constexpr unsigned file_set_size = 23;
 constexpr unsigned scope_set_size = 13;
 
-extern variable_set global_variable_set;
-extern scope_node global_set_list;    // every chain ends at this very node
-extern scope_node *current_set_list;  // the chain lookups use now
-extern pattern_assignment *pattern_assignment_list;  // shortest first
-extern pattern_assignment *last_pattern_assignment_by_length[256];
+// The variables subsystem's process-wide state.
+struct variables_state {
+  variable_set global_variable_set{};
+  scope_node global_set_list{};  // every chain ends at this very node
+  scope_node *current_set_list = &global_set_list;  // the chain lookups use
+  pattern_assignment *pattern_assignment_list = nullptr;  // shortest first
+  pattern_assignment *last_pattern_assignment_by_length[256] = {};
+  // Settings read here and set by the reader and the start-up.
+  bool export_all_variables = false;  // bare "export" or .EXPORT_ALL_VARIABLES
+  char current_recipe_prefix = '\t';  // first character of a recipe line
+  // SHELL as the environment had it at start-up, passed to children in
+  // place of the SHELL variable; `value` is null when the environment had
+  // none.
+  variable shell_variable{};
+  // Counts insertions into and removals from global_variable_set, so that
+  // .VARIABLES is rebuilt exactly when the set of global names changed.
+  unsigned long global_set_generation = 0;
 
-// Settings read here and set by the reader and the start-up.
-extern bool export_all_variables;   // bare "export" or .EXPORT_ALL_VARIABLES
-extern char current_recipe_prefix;  // first character of a recipe line
-// SHELL as the environment had it at start-up, passed to children in place
-// of the SHELL variable; `value` is null when the environment had none.
-extern variable shell_variable;
+  // Frees every global variable and scope and starts afresh: an empty
+  // global set as the current chain (what variables_setup does).
+  void reset();
+};
+extern variables_state vars;
 
 // ---- Set-up, called once by the start-up in this order -------------------
 
-// Creates global_variable_set and makes global_set_list the current chain.
+// Creates vars.global_variable_set and makes vars.global_set_list the current
+// chain.
 void variables_setup();
 // Defines .VARIABLES and .RECIPEPREFIX (empty, special), .SHELLFLAGS and
 // .FEATURES, all default origin and simply expanded.
 void define_startup_variables();
 // Imports `environment` (entries "name=value", null-terminated), including
 // MAKE_RESTARTS (messages.restart_count, messages.directory_announced), the
-// PATH / Path rule and SHELL into shell_variable.
+// PATH / Path rule and SHELL into vars.shell_variable.
 void import_environment(char **environment);
 // MAKELEVEL, MAKE_VERSION, MAKE_HOST, SHELL, MAKEFILES and the D and F forms
 // of the automatic variables.  `default_shell` is the shell the default
@@ -146,7 +158,7 @@ variable *extend_value(variable *v, const char *addition,
 // define_in_set of a terminated name into the global set, no location.
 variable *define_variable(const char *name, const char *value,
                           variable_origin origin, bool recursive);
-// The variable visible from current_set_list, or null.
+// The variable visible from vars.current_set_list, or null.
 variable *find_variable(const char *name, size_t length);
 // The variable in that one set, or null.  No hook runs.
 variable *find_in_set(const char *name, size_t length, variable_set *set);
@@ -165,7 +177,8 @@ char *parse_assignment(char *line, variable *result);
 // frees result->name).  An empty name is fatal at result->defined_at.
 char *parse_assignment_expanded(char *line, variable *result);
 // Carries out one assignment.  With `target_specific`, the definition goes
-// into the innermost set of current_set_list; otherwise into the global set.
+// into the innermost set of vars.current_set_list; otherwise into the global
+// set.
 variable *assign_variable(const makefile_location *where, const char *name,
                           const char *value, variable_origin origin,
                           variable_flavor flavor, bool target_specific);
@@ -176,10 +189,10 @@ variable *try_assignment(const makefile_location *where, char *line,
 
 // ---- Scopes ---------------------------------------------------------------
 
-// A node with a fresh 13-bucket set leading to current_set_list (not
+// A node with a fresh 13-bucket set leading to vars.current_set_list (not
 // installed).
 scope_node *new_scope_node();
-// A new innermost scope, installed as current_set_list.
+// A new innermost scope, installed as vars.current_set_list.
 scope_node *push_scope();
 // Drops the innermost scope with its variables.
 void pop_scope();

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "output/messages.h"
-#include "read/read_makefiles.h"
 #include "support/host/stack_size.h"
 #include "support/memory.h"
 #include "support/settings.h"
@@ -14,6 +13,7 @@
 #include "vars/call_limits.h"
 #include "vars/function.h"
 #include "vars/function_text.h"
+#include "vars/hooks.h"
 #include "vars/variable.h"
 
 call_state calls;
@@ -82,7 +82,7 @@ void check_call_nesting(const char *name) {
   const uintptr_t used = here < calls.stack_start ? calls.stack_start - here
                                                   : here - calls.stack_start;
   if (used > calls.stack_budget)
-    fatal(*expansion_location,
+    fatal(*expansion.error_location,
           "call of '%s' nested %u levels deep, more than the stack allows "
           "(recursion without end?)",
           name, calls.depth);
@@ -129,7 +129,7 @@ char *func_call(char *o, char **arguments, const char *) {
   variable *v = find_variable(name, length);
   if (!v) {
     if (settings.warn_undefined_variables)
-      error(current_location, "warning: undefined variable '%.*s'",
+      error(expansion.current_location, "warning: undefined variable '%.*s'",
             static_cast<int>(length), name);
     return o;
   }
@@ -143,12 +143,16 @@ char *func_value(char *o, char **arguments, const char *) {
   return o;
 }
 
-// The text is read as makefile lines; it expands into a buffer of its own.
-char *func_eval(char *o, char **arguments, const char *) {
+// The text is read as makefile lines (by the reader, through its hook); it
+// expands into a buffer of its own.
+char *func_eval(char *o, char **arguments, const char *name) {
+  if (!vars_hooks.eval_text)
+    fatal(*expansion.error_location,
+          "unimplemented on this platform: function '%s'", name);
   char *saved;
   size_t saved_size;
   buffer_install_fresh(&saved, &saved_size);
-  eval_text(arguments[0], nullptr);
+  vars_hooks.eval_text(arguments[0]);
   buffer_restore(saved, saved_size);
   return o;
 }

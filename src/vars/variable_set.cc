@@ -9,15 +9,7 @@
 #include "vars/variable.h"
 #include "vars/variable_set_internal.h"
 
-variable_set global_variable_set;
-scope_node global_set_list;
-scope_node *current_set_list = &global_set_list;
-pattern_assignment *pattern_assignment_list;
-pattern_assignment *last_pattern_assignment_by_length[256];
-bool export_all_variables;
-char current_recipe_prefix = '\t';
-variable shell_variable;
-unsigned long global_set_generation;
+variables_state vars;
 
 // Sets hash a variable by (name, name_length), so a lookup key is a stack
 // record pointing into the caller's text: no name is ever copied to look it
@@ -33,9 +25,11 @@ struct walk_key_hashes {
   bool primary_known;
   bool step_known;
 };
-static walk_key_hashes walking;
+namespace {
 
-static uint32_t variable_hash_primary(const void *item) {
+walk_key_hashes walking;
+
+uint32_t variable_hash_primary(const void *item) {
   if (item == walking.key && walking.primary_known) return walking.primary;
   const variable *v = static_cast<const variable *>(item);
   uint32_t hash =
@@ -47,7 +41,7 @@ static uint32_t variable_hash_primary(const void *item) {
   return hash;
 }
 
-static uint32_t variable_hash_step(const void *item) {
+uint32_t variable_hash_step(const void *item) {
   if (item == walking.key && walking.step_known) return walking.step;
   const variable *v = static_cast<const variable *>(item);
   uint32_t hash =
@@ -59,13 +53,15 @@ static uint32_t variable_hash_step(const void *item) {
   return hash;
 }
 
-static int variable_compare(const void *a, const void *b) {
+int variable_compare(const void *a, const void *b) {
   const variable *x = static_cast<const variable *>(a);
   const variable *y = static_cast<const variable *>(b);
   if (x->name == y->name)
     return static_cast<int>(x->name_length - y->name_length);
   return string_compare_n(x->name, x->name_length, y->name, y->name_length);
 }
+
+}  // namespace
 
 void init_variable_table(hash_table *table, unsigned size_hint) {
   hash_table_init(table, size_hint, variable_hash_primary, variable_hash_step,
@@ -85,11 +81,15 @@ void free_variable(variable *v) {
   free(v);
 }
 
-static void free_variable_item(const void *item);
+namespace {
+
+void free_variable_item(const void *item);
+
+}  // namespace
 
 // Also starts a fresh run of the subsystem: anything an earlier set-up made
 // is freed first.
-void variables_setup() {
+void variables_state::reset() {
   current_set_list = &global_set_list;
   while (global_set_list.next) pop_scope();
   if (global_variable_set.table.slots) {
@@ -110,6 +110,8 @@ void variables_setup() {
   shell_variable.name_length = 5;
 }
 
+void variables_setup() { vars.reset(); }
+
 variable_set *new_variable_set(unsigned size_hint) {
   variable_set *set =
       static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
@@ -117,9 +119,13 @@ variable_set *new_variable_set(unsigned size_hint) {
   return set;
 }
 
-static void free_variable_item(const void *item) {
+namespace {
+
+void free_variable_item(const void *item) {
   free_variable(static_cast<variable *>(const_cast<void *>(item)));
 }
+
+}  // namespace
 
 void free_variable_set(variable_set *set) {
   hash_table_for_each(&set->table, free_variable_item);
@@ -127,26 +133,28 @@ void free_variable_set(variable_set *set) {
   free(set);
 }
 
-static void note_global_change(const variable_set *set) {
-  if (set == &global_variable_set) ++global_set_generation;
+namespace {
+
+void note_global_change(const variable_set *set) {
+  if (set == &vars.global_variable_set) ++vars.global_set_generation;
 }
 
 // Under -e the environment outranks the makefiles: both a new definition
 // and the variable it meets are raised.
-static variable_origin raise_for_environment_overrides(variable_origin origin) {
+variable_origin raise_for_environment_overrides(variable_origin origin) {
   if (settings.environment_overrides && origin == origin_environment)
     return origin_environment_override;
   return origin;
 }
 
-static void set_location(variable *v, const makefile_location *where) {
+void set_location(variable *v, const makefile_location *where) {
   if (where)
     v->defined_at = *where;
   else
     v->defined_at = makefile_location{nullptr, 0};
 }
 
-static bool is_exportable_name(const char *name, size_t length) {
+bool is_exportable_name(const char *name, size_t length) {
   auto letter = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
   };
@@ -156,10 +164,12 @@ static bool is_exportable_name(const char *name, size_t length) {
   return true;
 }
 
+}  // namespace
+
 variable *define_in_set(const char *name, size_t length, const char *value,
                         variable_origin origin, bool recursive,
                         variable_set *set, const makefile_location *where) {
-  if (!set) set = &global_variable_set;
+  if (!set) set = &vars.global_variable_set;
   variable key = lookup_key(name, length);
   void **slot = hash_table_probe(&set->table, &key);
   origin = raise_for_environment_overrides(origin);
@@ -231,7 +241,7 @@ variable *find_variable(const char *name, size_t length) {
   walking = walk_key_hashes{&key, 0, 0, false, false};
   variable *found = nullptr;
   bool crossed = false;
-  for (scope_node *node = current_set_list; node; node = node->next) {
+  for (scope_node *node = vars.current_set_list; node; node = node->next) {
     variable *v =
         static_cast<variable *>(hash_table_find(&node->set->table, &key));
     // A private variable is seen only from its own target's scopes.
@@ -250,22 +260,26 @@ variable *find_variable(const char *name, size_t length) {
   return found;
 }
 
+namespace {
+
 // Variables removed while being expanded, kept for the rest of the run.
-static struct {
+struct {
   variable **list;
   size_t count;
 } removed_while_expanding;
 
-static void keep_removed(variable *v) {
+void keep_removed(variable *v) {
   size_t size = (removed_while_expanding.count + 1) * sizeof(variable *);
   removed_while_expanding.list =
       static_cast<variable **>(xrealloc(removed_while_expanding.list, size));
   removed_while_expanding.list[removed_while_expanding.count++] = v;
 }
 
+}  // namespace
+
 void remove_from_set(const char *name, size_t length, variable_origin origin,
                      variable_set *set) {
-  if (!set) set = &global_variable_set;
+  if (!set) set = &vars.global_variable_set;
   variable key = lookup_key(name, length);
   void **slot = hash_table_probe(&set->table, &key);
   if (hash_slot_is_vacant(slot)) return;

@@ -12,6 +12,3 @@ void init_variable_table(hash_table *table, unsigned size_hint);
 variable lookup_key(const char *name, size_t length);
 // Frees a variable record and its two strings.
 void free_variable(variable *v);
-// Counts insertions into and removals from global_variable_set, so that
-// .VARIABLES is rebuilt exactly when the set of global names changed.
-extern unsigned long global_set_generation;

@@ -20,7 +20,7 @@ size_t check_numeric_argument(const char *argument, const char *message) {
   const char *end = p;
   while (is_space(*p)) ++p;
   if (argument[0] == '\0' || *p != '\0')
-    fatal(*expansion_location, "%s: '%s'", message, argument);
+    fatal(*expansion.error_location, "%s: '%s'", message, argument);
   size_t value = 0;
   constexpr size_t limit = static_cast<size_t>(-1) / 10 - 10;
   for (const char *d = digits; d < end && value < limit; ++d)
@@ -34,7 +34,7 @@ char *func_word(char *o, char **arguments, const char *) {
   size_t n = check_numeric_argument(
       arguments[0], "non-numeric first argument to 'word' function");
   if (n == 0)
-    fatal(*expansion_location,
+    fatal(*expansion.error_location,
           "first argument to 'word' function must be greater than 0");
   const char *cursor = arguments[1];
   size_t length;
@@ -51,7 +51,7 @@ char *func_wordlist(char *o, char **arguments, const char *) {
   size_t last = check_numeric_argument(
       arguments[1], "non-numeric second argument to 'wordlist' function");
   if (first == 0)
-    fatal(*expansion_location,
+    fatal(*expansion.error_location,
           "invalid first argument to 'wordlist' function: '%d'", 0);
   if (last < first) return o;
   const char *cursor = arguments[2];

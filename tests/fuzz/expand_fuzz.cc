@@ -61,8 +61,7 @@ void reset_state(uint8_t mode) {
   settings = switch_settings{};
   settings.warn_undefined_variables = (mode & 2) != 0;
   messages.make_level = 0;
-  current_location = nullptr;
-  expansion_location = &current_location;
+  expansion.reset();
   calls = call_state{};
   variables_setup();
   define_startup_variables();

@@ -49,8 +49,7 @@ decoded decode_and_compose(const std::string &text) {
   settings = initial_switch_settings();
   plain_arguments = {};
   messages.make_level = 0;
-  current_location = nullptr;
-  expansion_location = &current_location;
+  expansion.reset();
   calls = call_state{};
   variables_setup();
   define_startup_variables();

@@ -89,8 +89,7 @@ void reset_state(uint8_t mode) {
   settings.warn_undefined_variables = (mode & 2) != 0;
   settings.environment_overrides = (mode & 4) != 0;
   messages.make_level = 0;
-  current_location = nullptr;
-  expansion_location = &current_location;
+  expansion.reset();
   calls = call_state{};
   variables_setup();
   define_startup_variables();

@@ -7,6 +7,7 @@
 #include "graph/rule_store.h"
 #include "read/conditionals.h"
 #include "read/read_makefile.h"
+#include "read/read_makefiles.h"
 #include "read/reader_state.h"
 #include "vars/variable.h"
 
@@ -15,10 +16,11 @@ inline void start_fresh_reader() {
   startup = conditional_stack{};
   reader = reader_state{};
   reader.conditionals = &startup;
+  reader_setup();
   file_database_setup();
   clear_pattern_rules();
   makefiles_read = nullptr;
-  current_recipe_prefix = '\t';
+  vars.current_recipe_prefix = '\t';
   define_variable(".DEFAULT_GOAL", "", origin_makefile, false);
   define_variable("MAKEFILE_LIST", "", origin_makefile, false);
 }

@@ -2,12 +2,13 @@
 // duplicates and order-only prerequisites, archive members, the stem from
 // .SUFFIXES, the .DEFAULT recipe, changed prerequisites, and the values as
 // the recipe's expansion sees them (with the D and F forms).
+#include "graph/automatic_variables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "exec/recipe.h"
 #include "graph/file.h"
 #include "support/memory.h"
 #include "support/strcache.h"
@@ -24,9 +25,9 @@ class automatic_variables_test : public vars_test {
     file_database_setup();
     install_file_database_hooks();
     define_builtin_variables("/bin/sh");
-    update_engine.always_make_effective = false;
+    files.always_make_effective = false;
   }
-  void TearDown() override { update_engine.always_make_effective = false; }
+  void TearDown() override { files.always_make_effective = false; }
 
   // Appends a prerequisite link to `f`; "|name" is order-only, "*name" is
   // marked as changed.
@@ -77,7 +78,7 @@ TEST_F(automatic_variables_test, duplicates_and_order_only_prerequisites) {
 TEST_F(automatic_variables_test, changed_prerequisites_and_always_make) {
   file *f = target("t", {"*new", "old", "*new", "|*oo"});
   EXPECT_EQ(compute_automatic_values(f).question, "new");
-  update_engine.always_make_effective = true;
+  files.always_make_effective = true;
   EXPECT_EQ(compute_automatic_values(f).question, "new old");
 }
 

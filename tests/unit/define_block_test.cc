@@ -79,7 +79,7 @@ TEST_F(define_block_test, location_and_prefixes) {
   EXPECT_STREQ(over->defined_at.file_name, "test.mk");
   EXPECT_EQ(over->defined_at.line_number, 2u);
   EXPECT_EQ(find_variable("exported", 8)->export_state, export_always);
-  EXPECT_TRUE(find_in_set("hidden", 6, &global_variable_set)->is_private);
+  EXPECT_TRUE(find_in_set("hidden", 6, &vars.global_variable_set)->is_private);
   EXPECT_EQ(value_of("name"), "body");
 }
 

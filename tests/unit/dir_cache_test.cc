@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_system_changes.h"
 #include "support/host/host.h"
 #include "support/strcache.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "read/name_sequence.h"
 #include "read/reader_hooks.h"
 #include "reader_fixture.h"
+#include "vars/name_sequence.h"
 
 namespace {
 
@@ -182,9 +182,9 @@ TEST_F(eval_lines_test, export_and_unexport) {
   EXPECT_EQ(find_variable("B", 1)->export_state, export_always);
   EXPECT_EQ(find_variable("C", 1)->export_state, export_always);
   EXPECT_EQ(find_variable("E", 1)->export_state, export_never);
-  EXPECT_TRUE(export_all_variables);
+  EXPECT_TRUE(vars.export_all_variables);
   read_text("unexport\n");
-  EXPECT_FALSE(export_all_variables);
+  EXPECT_FALSE(vars.export_all_variables);
 }
 
 TEST_F(eval_lines_test, vpath_and_load_are_handed_on) {

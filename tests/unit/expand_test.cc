@@ -124,7 +124,7 @@ TEST_F(expand_test, indirect_recursion_names_the_reentered_variable) {
 
 TEST_F(expand_test, unterminated_reference_is_fatal_at_the_location) {
   makefile_location at{"rules.mk", 12};
-  current_location = &at;
+  expansion.current_location = &at;
   EXPECT_EXIT(expand("a $(foo"), testing::ExitedWithCode(2),
               "^rules.mk:12: \\*\\*\\* unterminated variable reference\\.  "
               "Stop\\.");
@@ -134,7 +134,7 @@ TEST_F(expand_test, unterminated_reference_is_fatal_at_the_location) {
 
 TEST_F(expand_test, undefined_variables_warn_only_when_asked) {
   makefile_location at{"Makefile", 4};
-  current_location = &at;
+  expansion.current_location = &at;
   testing::internal::CaptureStderr();
   expand("$(nope) $(empty) $(undefined:%=%)");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -150,7 +150,7 @@ TEST_F(expand_test, undefined_variables_warn_only_when_asked) {
 
 TEST_F(expand_test, recipe_expansion_uses_the_file_scope_and_location) {
   install_fake_file_hooks();
-  scope_node own{&global_set_list, new_variable_set(file_set_size), true};
+  scope_node own{&vars.global_set_list, new_variable_set(file_set_size), true};
   define_in_set("x", 1, "target-x", origin_makefile, false, own.set, nullptr);
   fake_file target{&own, {"Makefile", 20}, "t"};
   settings.warn_undefined_variables = 1;
@@ -159,8 +159,8 @@ TEST_F(expand_test, recipe_expansion_uses_the_file_scope_and_location) {
             "target-x ");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Makefile:20: warning: undefined variable 'missing'\n");
-  EXPECT_EQ(current_set_list, &global_set_list);
-  EXPECT_EQ(current_location, nullptr);
+  EXPECT_EQ(vars.current_set_list, &vars.global_set_list);
+  EXPECT_EQ(expansion.current_location, nullptr);
   EXPECT_EQ(expanded("$(x)"), "X");
   free_variable_set(own.set);
 }

@@ -21,7 +21,7 @@ class file_database_test : public reader_test {
   void SetUp() override {
     reader_test::SetUp();
     saved_settings = settings;
-    export_all_variables = false;
+    vars.export_all_variables = false;
   }
   void TearDown() override {
     settings = saved_settings;
@@ -223,7 +223,7 @@ TEST_F(file_database_test, special_targets_mark_their_prerequisites) {
   EXPECT_FALSE(settings.ignore_all_errors);
   EXPECT_FALSE(settings.silent);
   EXPECT_FALSE(files.not_parallel);
-  EXPECT_FALSE(export_all_variables);
+  EXPECT_FALSE(vars.export_all_variables);
 }
 
 TEST_F(file_database_test, special_targets_without_prerequisites) {
@@ -240,7 +240,7 @@ TEST_F(file_database_test, special_targets_without_prerequisites) {
   EXPECT_TRUE(settings.ignore_all_errors);
   EXPECT_TRUE(settings.silent);
   EXPECT_TRUE(files.not_parallel);
-  EXPECT_TRUE(export_all_variables);
+  EXPECT_TRUE(vars.export_all_variables);
 }
 
 TEST_F(file_database_test, settings_targets_need_to_be_targets) {
@@ -249,7 +249,7 @@ TEST_F(file_database_test, settings_targets_need_to_be_targets) {
   EXPECT_FALSE(settings.ignore_all_errors);
   EXPECT_FALSE(settings.silent);
   EXPECT_FALSE(files.not_parallel);
-  EXPECT_FALSE(export_all_variables);
+  EXPECT_FALSE(vars.export_all_variables);
 }
 
 TEST_F(file_database_test, intermediate_files_made_are_removed) {

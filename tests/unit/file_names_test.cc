@@ -33,8 +33,8 @@ std::string parts(name_part part, const char *names,
       o = write_notdir_or_suffix(start, names, true, conventions);
       break;
   }
-  return std::string(expansion_buffer,
-                     static_cast<size_t>(o - expansion_buffer));
+  return std::string(expansion.buffer,
+                     static_cast<size_t>(o - expansion.buffer));
 }
 
 struct part_case {

@@ -122,7 +122,7 @@ TEST_F(function_table_test, add_function_rejects_invalid_entries) {
 
 TEST_F(function_table_test, info_warning_and_error) {
   makefile_location at{"Makefile", 9};
-  current_location = &at;
+  expansion.current_location = &at;
   testing::internal::CaptureStdout();
   EXPECT_EQ(expanded("<$(info hello $(x))$(info )>"), "<>");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello X\n\n");

@@ -10,6 +10,7 @@
 #include "read/line_text.h"
 #include "read/reader_state.h"
 #include "support/char_class.h"
+#include "support/unquoted_text.h"
 
 namespace {
 

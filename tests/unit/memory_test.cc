@@ -6,6 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// An impossible request must reach the wrappers' own failure path, not end
+// in the address sanitizer's report, so the test below runs in every build.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+#endif
+
 namespace {
 
 TEST(memory_test, zero_sized_requests_give_usable_storage) {
@@ -52,14 +60,12 @@ TEST(memory_test, string_copies) {
 }
 
 TEST(memory_test, failed_allocation_stops_the_program) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer aborts on an impossible request";
-#else
   EXPECT_EXIT(xmalloc(SIZE_MAX), testing::ExitedWithCode(2),
               "virtual memory exhausted");
   EXPECT_EXIT(xrealloc(nullptr, SIZE_MAX), testing::ExitedWithCode(2),
               "virtual memory exhausted");
-#endif
+  EXPECT_EXIT(xcalloc(SIZE_MAX), testing::ExitedWithCode(2),
+              "virtual memory exhausted");
 }
 
 }  // namespace

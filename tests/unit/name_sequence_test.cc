@@ -1,6 +1,6 @@
 // Name sequences: word splitting with escapes, "./" stripping, archive
 // groups, '~', wildcards through the glob hook, stop characters.
-#include "read/name_sequence.h"
+#include "vars/name_sequence.h"
 
 #include <string>
 #include <vector>

@@ -25,7 +25,6 @@ class reader_test : public vars_test {
     vars_test::SetUp();
     define_startup_variables();
     strcache_setup();
-    messages.program_name = "make";  // messages in the tests expect it
     start_fresh_reader();
     char pattern[] = "/tmp/zuv_reader_XXXXXX";
     directory = mkdtemp(pattern);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "read/line_text.h"
 #include "support/char_class.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::string patsubst(const char *pattern, const char *replacement,
   char *end = pattern_substitute(start, text, p.c_str(), r.c_str(),
                                  pp ? pp + 1 : nullptr, rp ? rp + 1 : nullptr);
   end = buffer_terminate(end);
-  return expansion_buffer;
+  return expansion.buffer;
 }
 
 TEST(substitute, pattern_substitute_cases) {
@@ -51,7 +51,7 @@ TEST(substitute, word_substitute_in_plain_text) {
     char *end = word_substitute(buffer_start(), text, from, to, strlen(from),
                                 strlen(to), false);
     buffer_terminate(end);
-    return std::string(expansion_buffer);
+    return std::string(expansion.buffer);
   };
   EXPECT_EQ(subst("", "x", "abc"), "abcx");
   EXPECT_EQ(subst("b", "", "abcb"), "ac");

@@ -1,10 +1,17 @@
 #include "support/text.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header is not installed with every
+// compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -124,19 +131,32 @@ TEST(print_spaces_test, writes_exactly_n_blanks) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "   |");
 }
 
+// Bytes the heap has handed out and not taken back.
+size_t heap_bytes_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
 TEST(free_chain_test, frees_every_record_of_the_chain) {
   struct record {
     record *next;
-    char payload[8];
+    char payload[1000];
   };
+  const size_t before = heap_bytes_in_use();
   record *chain = nullptr;
   for (int i = 0; i < 3; ++i) {
     auto *r = static_cast<record *>(std::malloc(sizeof(record)));
     r->next = chain;
     chain = r;
   }
-  free_chain(chain);  // leaks or double frees show under the sanitizers
+  ASSERT_GE(heap_bytes_in_use(), before + 3 * sizeof(record));
+  free_chain(chain);
+  EXPECT_EQ(heap_bytes_in_use(), before);  // all three records, no more
   free_chain(nullptr);
+  EXPECT_EQ(heap_bytes_in_use(), before);
 }
 
 }  // namespace

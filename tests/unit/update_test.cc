@@ -12,6 +12,7 @@
 #include <string>
 
 #include "exec/command_line.h"
+#include "exec/job.h"
 #include "graph/goals.h"
 #include "reader_fixture.h"
 #include "support/host/host.h"
@@ -27,6 +28,8 @@ class update_test : public reader_test {
     saved_settings = settings;
     update_engine = update_engine_state{};
     engine_hooks = update_hooks{};
+    archive_hooks = archive_member_hooks{};
+    job_hooks.target_finished = finish_target;
     reset_shell_state(host_shell_conventions());
     define_builtin_variables(host().default_shell);  // SHELL for recipes
     // Recipes put the makefile's PATH into this process's environment.
@@ -38,6 +41,7 @@ class update_test : public reader_test {
     settings = saved_settings;
     update_engine = update_engine_state{};
     engine_hooks = update_hooks{};
+    archive_hooks = archive_member_hooks{};
     reader_test::TearDown();
   }
 
@@ -181,8 +185,8 @@ TEST_F(update_test, library_search_is_asked_only_for_l_names) {
 }
 
 TEST_F(update_test, archive_members_take_their_date_from_the_archive) {
-  engine_hooks.archive_member_date = [](const char *archive, const char *member,
-                                        int64_t *seconds) {
+  archive_hooks.archive_member_date = [](const char *archive,
+                                         const char *member, int64_t *seconds) {
     EXPECT_STREQ(archive, "lib.a");
     *seconds = 1600000000;
     return strcmp(member, "x.o") == 0;

@@ -127,7 +127,8 @@ TEST_F(variables_test, append_extends_in_place_or_defines_the_joined_text) {
   define_in_set("g", 1, "inner", origin_makefile, true, scope->set, nullptr);
   assign("g", "more", flavor_append);
   EXPECT_STREQ(find_in_set("g", 1, scope->set)->value, "inner");
-  EXPECT_STREQ(find_in_set("g", 1, &global_variable_set)->value, "inner more");
+  EXPECT_STREQ(find_in_set("g", 1, &vars.global_variable_set)->value,
+               "inner more");
   pop_scope();
 }
 
@@ -248,9 +249,9 @@ TEST_F(variables_test, assignment_name_is_expanded) {
 TEST_F(variables_test, recipe_prefix_follows_its_variable) {
   define_startup_variables();
   assign_line(".RECIPEPREFIX := >");
-  EXPECT_EQ(current_recipe_prefix, '>');
+  EXPECT_EQ(vars.current_recipe_prefix, '>');
   assign_line(".RECIPEPREFIX :=");
-  EXPECT_EQ(current_recipe_prefix, '\t');
+  EXPECT_EQ(vars.current_recipe_prefix, '\t');
 }
 
 TEST_F(variables_test, variable_list_follows_the_global_set) {
@@ -268,7 +269,7 @@ TEST_F(variables_test, variable_list_follows_the_global_set) {
   // Pushed scopes do not contribute.
   push_scope();
   define_in_set("scoped", 6, "s", origin_automatic, false,
-                current_set_list->set, nullptr);
+                vars.current_set_list->set, nullptr);
   list = " " + expanded("$(.VARIABLES)") + " ";
   EXPECT_EQ(list.find(" scoped "), std::string::npos);
   pop_scope();
@@ -285,29 +286,29 @@ TEST_F(variables_test, remove_respects_origin) {
 
 TEST_F(variables_test, scope_pushed_over_global_is_seen_from_target_chains) {
   set("x", "global");
-  scope_node own{&global_set_list, new_variable_set(file_set_size), true};
+  scope_node own{&vars.global_set_list, new_variable_set(file_set_size), true};
   scope_node *pushed = push_scope();
-  EXPECT_EQ(pushed, &global_set_list);
-  EXPECT_EQ(current_set_list, &global_set_list);
+  EXPECT_EQ(pushed, &vars.global_set_list);
+  EXPECT_EQ(vars.current_set_list, &vars.global_set_list);
   define_in_set("x", 1, "pushed", origin_automatic, false, pushed->set,
                 nullptr);
   EXPECT_EQ(value_of("x"), "pushed");
-  current_set_list = &own;
+  vars.current_set_list = &own;
   EXPECT_EQ(value_of("x"), "pushed");
-  current_set_list = &global_set_list;
+  vars.current_set_list = &vars.global_set_list;
   pop_scope();
   EXPECT_EQ(value_of("x"), "global");
-  EXPECT_EQ(global_set_list.set, &global_variable_set);
-  EXPECT_EQ(global_set_list.next, nullptr);
+  EXPECT_EQ(vars.global_set_list.set, &vars.global_variable_set);
+  EXPECT_EQ(vars.global_set_list.next, nullptr);
 
   // Pushed over a target chain, the scope is innermost and popped again.
-  current_set_list = &own;
+  vars.current_set_list = &own;
   scope_node *inner = push_scope();
-  EXPECT_EQ(current_set_list, inner);
+  EXPECT_EQ(vars.current_set_list, inner);
   EXPECT_EQ(inner->next, &own);
   pop_scope();
-  EXPECT_EQ(current_set_list, &own);
-  current_set_list = &global_set_list;
+  EXPECT_EQ(vars.current_set_list, &own);
+  vars.current_set_list = &vars.global_set_list;
   free_variable_set(own.set);
 }
 
@@ -317,20 +318,20 @@ class chain_test : public variables_test {
   void SetUp() override {
     variables_test::SetUp();
     install_fake_file_hooks();
-    parent =
-        scope_node{&global_set_list, new_variable_set(file_set_size), true};
+    parent = scope_node{&vars.global_set_list, new_variable_set(file_set_size),
+                        true};
     own = scope_node{&parent, new_variable_set(file_set_size), true};
   }
   void TearDown() override {
-    current_set_list = &global_set_list;
+    vars.current_set_list = &vars.global_set_list;
     free_variable_set(own.set);
     free_variable_set(parent.set);
   }
   variable *assign_in(scope_node *chain, const char *line) {
-    current_set_list = chain;
+    vars.current_set_list = chain;
     std::string copy = line;
     variable *v = try_assignment(nullptr, copy.data(), origin_makefile, true);
-    current_set_list = &global_set_list;
+    vars.current_set_list = &vars.global_set_list;
     return v;
   }
   std::string expand_in(scope_node *chain, const char *text) {
@@ -386,7 +387,8 @@ TEST_F(chain_test, target_conditional_sees_the_whole_chain) {
 
 TEST_F(chain_test, merge_moves_missing_names_and_keeps_existing_ones) {
   define_in_set("a", 1, "dest", origin_makefile, true, own.set, nullptr);
-  scope_node other{&global_set_list, new_variable_set(file_set_size), true};
+  scope_node other{&vars.global_set_list, new_variable_set(file_set_size),
+                   true};
   define_in_set("a", 1, "src", origin_makefile, true, other.set, nullptr);
   define_in_set("b", 1, "src", origin_makefile, true, other.set, nullptr);
   scope_node *head = &own;
@@ -414,7 +416,7 @@ TEST_F(variables_test, environment_import) {
   EXPECT_STREQ(v->value, "2");
   EXPECT_EQ(v->export_state, export_never);
   EXPECT_EQ(find_variable("SHELL", 5)->export_state, export_never);
-  EXPECT_STREQ(shell_variable.value, "/bin/zsh");
+  EXPECT_STREQ(vars.shell_variable.value, "/bin/zsh");
   v = find_variable("DOLLAR", 6);
   EXPECT_EQ(v->origin, origin_environment);
   EXPECT_TRUE(v->recursive);
@@ -488,7 +490,7 @@ TEST_F(variables_test, child_environment_holds_exported_variables) {
   EXPECT_EQ(all.find("MAKELEVEL=7"), std::string::npos);
   EXPECT_EQ(all.find("MAKE_VERSION"), std::string::npos);
 
-  export_all_variables = true;
+  vars.export_all_variables = true;
   child = child_environment(nullptr);
   all.clear();
   for (char **e = child; *e; ++e) all += std::string(*e) + "\n";

@@ -18,14 +18,12 @@ class vars_test : public ::testing::Test {
  protected:
   void SetUp() override {
     fill_char_class_table();
-    variables_setup();
+    reset_settings();
+    messages.reset();
+    vars.reset();
+    expansion.reset();
     function_table_setup();
-    settings.environment_overrides = 0;
-    settings.warn_undefined_variables = 0;
-    current_location = nullptr;
-    expansion_location = &current_location;
     vars_hooks = variable_hooks{};
-    messages.make_level = 0;
   }
 
   // A global makefile variable.

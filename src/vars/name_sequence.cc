@@ -1,12 +1,11 @@
 // The name-sequence parser.  Words are found with the escape-aware search,
 // so an escaped blank or stop character belongs to the word.
-#include "read/name_sequence.h"
+#include "vars/name_sequence.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "output/messages.h"
-#include "read/line_text.h"
 #include "support/char_class.h"
 #include "support/host/host.h"
 #include "support/member_name.h"
@@ -14,6 +13,7 @@
 #include "support/settings.h"
 #include "support/strcache.h"
 #include "support/text.h"
+#include "support/unquoted_text.h"
 #include "vars/expand.h"
 
 name_sequence_hooks sequence_hooks;

@@ -1,16 +1,17 @@
 // The automatic variables of a target, computed just before its recipe runs
-// and defined in the target's own variable set, where every expansion of
-// the recipe finds them first.
+// (and for second expansion) and defined in the target's own variable set.
+#include "graph/automatic_variables.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "exec/recipe.h"
 #include "graph/file.h"
+#include "graph/target_variables.h"
+#include "support/member_name.h"
 #include "support/strcache.h"
-#include "update/update.h"
 #include "vars/variable.h"
 
 namespace {
@@ -104,7 +105,7 @@ automatic_values compute_automatic_values(file *f) {
       continue;
     }
     add_word(&values.caret, word);
-    if (u.first->marks || update_engine.always_make_effective)
+    if (u.first->marks || files.always_make_effective)
       add_word(&values.question, word);
   }
   return values;
@@ -123,16 +124,4 @@ void set_automatic_variables(file *f) {
   define_automatic(set, "|", values.bar);
 }
 
-void ensure_file_scope(file *f) {
-  if (graph_hooks.build_file_scope) {
-    graph_hooks.build_file_scope(f, false);
-    if (f->variables) return;
-  }
-  if (f->variables) return;
-  // No scope builder linked: an own set leading to the global scope.
-  auto *own = new scope_node{};
-  own->set = new_variable_set(file_set_size);
-  own->next = &global_set_list;
-  own->crosses_to_parent = true;
-  f->variables = own;
-}
+void ensure_file_scope(file *f) { build_file_scope(f, false); }

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "update/file_time.h"
+#include "support/host/file_time.h"
 
 file_time_outcome read_file_time(const char *name, int64_t *seconds,
                                  long *nanoseconds) {

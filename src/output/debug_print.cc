@@ -1,15 +1,16 @@
-#include "exec/debug_print.h"
+#include "output/debug_print.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "support/settings.h"
 
-void exec_debug(int bits, const char *format, ...) {
+void debug_print(int bits, unsigned depth, const char *format, ...) {
   if (!(settings.debug_level & bits)) return;
+  for (unsigned i = 0; i < depth; ++i) putchar(' ');
   va_list args;
   va_start(args, format);
-  vfprintf(stdout, format, args);
+  vprintf(format, args);
   va_end(args);
   fflush(stdout);
 }
