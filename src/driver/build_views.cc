@@ -45,9 +45,9 @@ void settle_timings_file(unsigned inherited) {
 void open_timings_file() {
   const char *name = last_value(settings.timings_files);
   if (!name) return;
-  timings_identity who{driver.program_name, driver.make_level,
-                       driver.current_directory.c_str()};
-  if (!timings_open(name, views.timings_owner, driver.restart_count == 0, who))
+  timings_identity who{messages.program_name, messages.make_level,
+                       messages.current_directory.c_str()};
+  if (!timings_open(name, views.timings_owner, messages.restart_count == 0, who))
     fatal_with_errno(name);
 }
 

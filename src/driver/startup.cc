@@ -235,7 +235,7 @@ int run_make(int argc, char **argv, char **environment) {
   if (settings.debug_level & debug_basic) show_version();
 
   make_first_argument_absolute();
-  job_tokens_client_setup(driver.restart_count > 0);
+  job_tokens_client_setup(messages.restart_count > 0);
   define_variable("MAKE_COMMAND", start.first_argument, origin_default, false);
   define_variable("MAKE", "$(MAKE_COMMAND)", origin_default, true);
   define_command_line_variables_text();
@@ -270,7 +270,7 @@ int run_make(int argc, char **argv, char **environment) {
   apply_builtin_switches_from_makefiles(had_no_builtin_rules,
                                         had_no_builtin_variables);
   set_up_output_lock();
-  job_tokens_master_setup(driver.restart_count > 0);
+  job_tokens_master_setup(messages.restart_count > 0);
   build_makeflags(true, false);
   complete_file_database();
   suffix_rules_to_patterns();

@@ -20,7 +20,7 @@ static_assert(sizeof(yvo_location) == sizeof(makefile_location) &&
 void yvo_add_function(const char *name, yvo_function handler,
                       unsigned int min_args, unsigned int max_args,
                       unsigned int flags) {
-  add_function(current_location, name, min_args, max_args, flags, handler);
+  add_function(expansion.current_location, name, min_args, max_args, flags, handler);
 }
 
 char *yvo_alloc(unsigned int size) {
@@ -33,7 +33,7 @@ void yvo_eval(const char *text, const yvo_location *where) {
   // Evaluation works on its own copy, which it may change.
   char *copy = xstrdup(text);
   eval_text(copy, where ? reinterpret_cast<const makefile_location *>(where)
-                        : current_location);
+                        : expansion.current_location);
   free(copy);
 }
 

@@ -86,10 +86,12 @@ void read_stream(FILE *stream, const char *found_name, const char *asked_name,
                   flavor_append, false);
   line_source source;
   open_stream_source(&source, stream, asked_name, 200);
+  reader.open_streams.push_back(stream);
   const makefile_location *saved_location = expansion.current_location;
   expansion.current_location = &source.location;
   eval_lines(&source, !(flags & read_no_default_goal));
   expansion.current_location = saved_location;
+  reader.open_streams.pop_back();
   fclose(stream);
   close_stream_source(&source);
 }
@@ -168,4 +170,11 @@ makefile_record *read_all_makefiles(string_list *makefiles) {
     tail = &(*tail)->next;
   }
   return makefiles_read;
+}
+
+void close_makefile_streams() {
+  while (!reader.open_streams.empty()) {
+    fclose(reader.open_streams.back());
+    reader.open_streams.pop_back();
+  }
 }

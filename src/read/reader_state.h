@@ -2,6 +2,8 @@
 // special targets turn on while reading, and the conditional nesting of the
 // file or string being read now.
 #pragma once
+#include <cstdio>
+#include <vector>
 
 struct conditional_stack;
 
@@ -21,6 +23,10 @@ struct reader_state {
   // The nesting of the source being read; every file or string read with
   // its own stack installs it here for the duration.
   conditional_stack *conditionals = nullptr;
+  // Makefiles being read now, innermost last: a stop in the middle of one
+  // closes them (close_makefile_streams) so that a temporary makefile can
+  // be removed where open files cannot be.
+  std::vector<FILE *> open_streams;
 };
 
 extern reader_state reader;
