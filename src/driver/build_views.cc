@@ -7,10 +7,10 @@
 #include <string>
 
 #include "driver/driver_state.h"
-#include "support/settings.h"
 #include "exec/timings.h"
 #include "output/messages.h"
 #include "support/host/host.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "update/goal_graph.h"
 
@@ -47,7 +47,8 @@ void open_timings_file() {
   if (!name) return;
   timings_identity who{messages.program_name, messages.make_level,
                        messages.current_directory.c_str()};
-  if (!timings_open(name, views.timings_owner, messages.restart_count == 0, who))
+  if (!timings_open(name, views.timings_owner, messages.restart_count == 0,
+                    who))
     fatal_with_errno(name);
 }
 

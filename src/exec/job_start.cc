@@ -36,7 +36,7 @@ int wait_for_token(child *c) {
   if (got == 1) {
     ++jobs.tokens_held;
     debug_print(debug_jobs, 0, "Obtained token for child %p (%s).\n",
-               static_cast<void *>(c), c->file->name);
+                static_cast<void *>(c), c->file->name);
   }
   if (got < 0)
     fatal(nullptr, "semaphore or child process wait: (Error %ld: %s)",

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "support/settings.h"
-#include "output/debug_print.h"
 #include "exec/job.h"
 #include "exec/token_pool.h"
+#include "output/debug_print.h"
 #include "output/messages.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 
 job_token_state job_tokens;
@@ -66,7 +66,7 @@ void job_tokens_client_setup(bool restarted) {
   bool joined = token_pool_join(value);
   if (joined)
     debug_print(debug_jobs, 0, "Jobserver client (%s)\n",
-               token_pool_description().c_str());
+                token_pool_description().c_str());
   if (settings.job_slots != 0) {
     warn_forced(restarted);
     leave_pool();

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/settings.h"
 #include "exec/process.h"
 #include "exec/recursive_fds.h"
 #include "exec/token_pool.h"
 #include "output/messages.h"
+#include "support/settings.h"
 
 namespace {
 

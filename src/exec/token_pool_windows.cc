@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "support/settings.h"
 #include "exec/process.h"
 #include "exec/token_pool.h"
 #include "output/messages.h"
+#include "support/settings.h"
 
 namespace {
 

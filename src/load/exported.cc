@@ -20,7 +20,8 @@ static_assert(sizeof(yvo_location) == sizeof(makefile_location) &&
 void yvo_add_function(const char *name, yvo_function handler,
                       unsigned int min_args, unsigned int max_args,
                       unsigned int flags) {
-  add_function(expansion.current_location, name, min_args, max_args, flags, handler);
+  add_function(expansion.current_location, name, min_args, max_args, flags,
+               handler);
 }
 
 char *yvo_alloc(unsigned int size) {

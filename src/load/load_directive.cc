@@ -9,7 +9,6 @@
 #include "load/load.h"
 #include "output/debug_print.h"
 #include "output/messages.h"
-#include "vars/name_sequence.h"
 #include "read/read_makefile.h"
 #include "read/reader_state.h"
 #include "support/char_class.h"
@@ -18,6 +17,7 @@
 #include "support/text.h"
 #include "update/update.h"
 #include "vars/expand.h"
+#include "vars/name_sequence.h"
 #include "vars/variable.h"
 
 namespace {
@@ -76,7 +76,7 @@ int load_extension(const makefile_location *where, const char **name,
   if (already_loaded(*name)) return 1;
   if (symbol.empty()) symbol = setup_symbol_for(*name);
   debug_print(debug_verbose, 0, "Loading symbol %s from %s\n", symbol.c_str(),
-               *name);
+              *name);
   auto setup = reinterpret_cast<setup_function>(
       open_extension(where, no_error, *name, symbol.c_str()));
   if (!setup) return 0;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "support/settings.h"
 #include "exec/recipe.h"
 #include "load/load.h"
 #include "output/debug_print.h"
@@ -12,6 +11,7 @@
 #include "support/host/dynamic_library.h"
 #include "support/host/host.h"
 #include "support/memory.h"
+#include "support/settings.h"
 #include "update/update.h"
 
 load_state loader;

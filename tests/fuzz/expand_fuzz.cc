@@ -21,10 +21,10 @@
 #include <string>
 
 #include "../support/fresh_reader.h"
-#include "support/settings.h"
 #include "fuzz_support.h"
 #include "read/read_makefiles.h"
 #include "support/char_class.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "vars/call_limits.h"
 #include "vars/expand.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "driver/makeflags.h"
-#include "support/settings.h"
 #include "driver/switches.h"
 #include "fuzz_support.h"
 #include "support/char_class.h"
+#include "support/settings.h"
 #include "support/strcache.h"
 #include "vars/call_limits.h"
 #include "vars/expand.h"

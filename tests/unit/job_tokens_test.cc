@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "support/settings.h"
 #include "driver/switches.h"
 #include "exec/job.h"
 #include "exec/recursive_fds.h"
 #include "exec/token_pool.h"
 #include "exec_fixture.h"
+#include "support/settings.h"
 
 namespace {
 
