@@ -130,8 +130,13 @@ void close_directory_stream(directory_stream *stream) {
   delete stream;
 }
 
-// Directory times here are trusted as they are (FAT is rescanned anyway).
-file_timestamp directory_racy_margin(file_timestamp) { return 0; }
+// The status call gives whole seconds, so a name added in the same second
+// as the directory's last change leaves the time it reads unchanged: a
+// listing taken within that second may miss it.  (FAT is rescanned on every
+// miss anyway.)
+file_timestamp directory_racy_margin(file_timestamp) {
+  return timestamp_ticks_per_second;
+}
 
 bool query_link_status(const char *path, bool *is_directory) {
   directory_status status;
