@@ -118,7 +118,7 @@ build release "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF
 release_ok=$?
 build win32 "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-build win64 "zuvmake zuv_wine_launch zuv_wine_tools" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
+build win64 "zuvmake zuv_wine_launch zuv_wine_tools zuv_load_tests" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 win64_ok=$?
 

@@ -9,7 +9,8 @@ command line and environment the case describes; its standard output and
 error go to files, never pipes, since wine's own services may hold pipes
 open after the program ended.  The small POSIX-like tools built beside it
 (zuv_wine_tools.exe) are copied under each tool's name into a directory on
-the Windows PATH, together with the program as zuvmake.exe and make.exe.
+the Windows PATH, together with the program as zuvmake.exe and make.exe,
+and the test DLLs (the zuv_load_tests target) in loadtests/ beside them.
 """
 
 import os
@@ -99,6 +100,10 @@ class wine_runner:
         for name in TOOL_NAMES:
             shutil.copy(tools, os.path.join(self.bin, name + ".exe"))
         self.tools = tools
+        # The test DLLs, where load cases find them: beside $(MAKE_COMMAND).
+        objects = os.path.join(here, "loadtests")
+        if os.path.isdir(objects):
+            shutil.copytree(objects, os.path.join(self.bin, "loadtests"))
 
     def close(self):
         if self.wineserver:

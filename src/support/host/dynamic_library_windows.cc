@@ -7,8 +7,10 @@
 
 namespace {
 
-// The text of the last error, without its trailing line end.
-void take_error(std::string *error) {
+// The text of the last error, without its trailing line end.  Some texts
+// have a place for the file's name ("%1 is not a valid Win32 application");
+// it is filled with `name` rather than shown as "%1".
+void take_error(std::string *error, const char *name = nullptr) {
   DWORD code = GetLastError();
   char text[512];
   DWORD length =
@@ -21,6 +23,10 @@ void take_error(std::string *error) {
     length = static_cast<DWORD>(strlen(text));
   }
   error->assign(text, length);
+  if (!name) return;
+  for (size_t at = error->find("%1"); at != std::string::npos;
+       at = error->find("%1", at + strlen(name)))
+    error->replace(at, 2, name);
 }
 
 }  // namespace
@@ -41,7 +47,7 @@ void *host_open_library(const char *name, std::string *error) {
     return nullptr;
   }
   HMODULE library = LoadLibraryA(path.c_str());
-  if (!library) take_error(error);
+  if (!library) take_error(error, name);
   return reinterpret_cast<void *>(library);
 }
 
