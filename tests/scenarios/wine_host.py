@@ -1,7 +1,8 @@
 """Runs the Windows program under 64-bit wine for the scenario runner.
 
 One wine prefix (build/wineprefix unless --wine-prefix says otherwise, made
-on first use) and one wineserver serve a whole run of the runner.  Case
+on first use) and one wineserver serve a whole run of the runner; a second
+run on the same prefix waits for the first to end.  Case
 directories lie inside the prefix's C: drive, so the program sees them as
 "C:\\zuvscn-PID\\...".  Every run goes through the launcher built beside the
 program (zuv_wine_launch.exe), which starts the program with exactly the
@@ -13,6 +14,7 @@ the Windows PATH, together with the program as zuvmake.exe and make.exe,
 and the test DLLs (the zuv_load_tests target) in loadtests/ beside them.
 """
 
+import fcntl
 import os
 import shutil
 import signal
@@ -48,6 +50,7 @@ class wine_runner:
                                         "/usr/lib/wine/wineserver",
                                         shutil.which("wineserver")])
         self.prefix = os.path.realpath(prefix)
+        self.lock_prefix()
         self.unix_environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": os.environ.get("HOME", "/"),
@@ -66,6 +69,17 @@ class wine_runner:
         self.install_programs()
 
     # ---------------------------------------------------------- set-up
+
+    def lock_prefix(self):
+        """Waits until no other run uses the prefix: a run ends by stopping
+        its wineserver, which would kill the programs of a run beside it."""
+        os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
+        self.lock = open(self.prefix + ".lock", "w")
+        try:
+            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            print(f"waiting for another run that uses {self.prefix}", flush=True)
+            fcntl.flock(self.lock, fcntl.LOCK_EX)
 
     def make_prefix(self):
         if os.path.exists(os.path.join(self.prefix, "system.reg")):
@@ -107,10 +121,17 @@ class wine_runner:
 
     def close(self):
         if self.wineserver:
-            subprocess.call([self.wineserver, "-k"], env=self.unix_environment,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+            # The next run's server must not start while this one is going
+            # away: its programs would lose their server half-way.
+            for option in ("-k", "-w"):
+                try:
+                    subprocess.call([self.wineserver, option], env=self.unix_environment,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, timeout=60)
+                except subprocess.TimeoutExpired:
+                    pass
         shutil.rmtree(self.base, ignore_errors=True)
+        self.lock.close()
 
     # ----------------------------------------------------------- names
 
@@ -152,11 +173,13 @@ class wine_runner:
 
     def run(self, box, argv, cwd, env, stdin_bytes, stdout_path, timeout):
         # The launcher removes its request once it has read it; when wine
-        # failed before that, the run is tried once more.
+        # failed before that, or the launcher could not start the program
+        # (wine's own failure: nothing of the case ran), the run is tried
+        # once more.
         for attempt in (1, 2):
             status, out, err, started = self.run_once(
                 box, argv, cwd, env, stdin_bytes, stdout_path, timeout)
-            if started or status is None:
+            if status is None or (started and not launch_failed(status, err)):
                 break
         if not started and status is not None:
             err += f"(wine did not start the launcher: status {status})\n".encode()
@@ -194,6 +217,11 @@ class wine_runner:
         out = b"" if stdout_path else read_bytes(out_path)
         return (status, strip_returns(out), strip_returns(read_bytes(err_path)),
                 not os.path.exists(request))
+
+
+def launch_failed(status, err):
+    """Whether the launcher ran but could not start the program."""
+    return status == 125 and err.startswith(b"launch: cannot start")
 
 
 def kill_group(pid):
