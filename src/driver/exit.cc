@@ -22,8 +22,9 @@ void finish_and_exit(int status) {
     if (settings.version) show_version();
     wait_for_running_jobs();
     timings_close();
-    // A stop while reading must not leave the copy of standard input behind.
-    remove_stdin_makefile(false);
+    // The copy of standard input is kept for the whole run, since a
+    // restart reads it again; whatever way the run ends, it goes now.
+    remove_stdin_makefile(true);
     remove_intermediate_files(0);
     if (settings.print_data_base) dump_data_base();
     if (driver.verify_at_exit) verify_files();

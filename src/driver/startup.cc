@@ -11,11 +11,14 @@
 #include "driver/driver_state.h"
 #include "driver/makeflags.h"
 #include "driver/program_name.h"
+#include "driver/remake_makefiles.h"
+#include "driver/restart.h"
 #include "driver/stdin_makefile.h"
 #include "driver/switches.h"
 #include "exec/command_line.h"
 #include "exec/job.h"
 #include "exec/job_tokens.h"
+#include "exec/process.h"
 #include "exec/recursive_fds.h"
 #include "graph/dir_cache.h"
 #include "graph/file.h"
@@ -198,6 +201,7 @@ int exit_status_of(update_result result, int status) {
 
 int run_make(int argc, char **argv, char **environment) {
   prepare_process(argc, argv);
+  remember_for_restart(argc, argv, environment);
   strcache_setup();
   variables_setup();
   file_database_setup();
@@ -234,6 +238,7 @@ int run_make(int argc, char **argv, char **environment) {
   }
   if (settings.debug_level & debug_basic) show_version();
 
+  process_remember_own_program(start.first_argument);
   make_first_argument_absolute();
   job_tokens_client_setup(messages.restart_count > 0);
   define_variable("MAKE_COMMAND", start.first_argument, origin_default, false);
@@ -280,17 +285,25 @@ int run_make(int argc, char **argv, char **environment) {
   mark_old_files(&settings.old_files);
   if (messages.restart_count == 0) mark_new_files(&settings.new_files);
   output_release_startup_messages();
-  remove_stdin_makefile(true);
 
+  // Asked before the makefile phase, which may empty makefiles_read: a
+  // makefile that was read still counts when choosing the goals.
+  const bool makefile_found = any_makefile_read();
+  // A restart does not return; the copy of standard input stays for it.
+  int status = makefiles_read ? remake_makefiles() : 0;
+  build_makeflags(true, false);
   files.always_make_effective = settings.always_make;
+  // In a restarted run the -W files were not new while the makefiles were
+  // updated, so that they could not cause another restart.
+  if (messages.restart_count != 0) mark_new_files(&settings.new_files);
   prereq_link *goals =
-      choose_goal_list(start.command_line_goals, any_makefile_read());
+      choose_goal_list(start.command_line_goals, makefile_found);
   write_graph_if_asked(goals);
   if (settings.debug_level & debug_basic) {
     printf("Updating goal targets....\n");
     fflush(stdout);
   }
-  int status = exit_status_of(update_goals(goals), 0);
+  status = exit_status_of(update_goals(goals), status);
   warn_if_clock_skew();
   finish_and_exit(status);
 }

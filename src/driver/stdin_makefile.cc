@@ -30,13 +30,31 @@ void copy_stream(FILE *from, FILE *to) {
   }
 }
 
+// A restarted run was told where the first run copied standard input:
+// that copy stands for "-" (however the switch was spelt) and is removed
+// when this run ends.  Only a restart passes it, so it is ignored in a
+// run that is not one.
+const char *copy_from_previous_run() {
+  if (messages.restart_count == 0 || settings.stdin_copy.count == 0)
+    return nullptr;
+  return strcache_intern(
+      settings.stdin_copy.list[settings.stdin_copy.count - 1]);
+}
+
 }  // namespace
 
 const char *copy_stdin_makefile() {
+  const char *earlier_copy = copy_from_previous_run();
+  if (earlier_copy) driver.stdin_makefile = earlier_copy;
+  bool seen = false;
   for (unsigned i = 0; i < settings.makefiles.count; ++i) {
     if (strcmp(settings.makefiles.list[i], "-") != 0) continue;
-    if (driver.stdin_makefile)
-      fatal(nullptr, "Makefile from standard input specified twice.");
+    if (seen) fatal(nullptr, "Makefile from standard input specified twice.");
+    seen = true;
+    if (earlier_copy) {
+      settings.makefiles.list[i] = earlier_copy;
+      continue;
+    }
     std::string name = temporary_name_template();
     FILE *copy = host_create_temporary_file(name);
     if (!copy) fatal_with_errno("fopen (temporary file)");

@@ -89,6 +89,12 @@ const switch_record switch_table[] = {
     // Sub-makes get the file's full name and add their jobs to it.
     {code_timings, sw_filename, &settings.timings_files, env_and_passed,
      nullptr, nullptr, "timings"},
+    // Added by a restart when a makefile came from standard input: the
+    // temporary copy stands for "-f -" and is removed when the run ends.
+    // Never taken from MAKEFLAGS nor passed on, so a sub-make cannot
+    // remove it.
+    {code_stdin_copy, sw_string, &settings.stdin_copy, 0, nullptr, nullptr,
+     "stdin-copy"},
 };
 const size_t switch_table_count = sizeof switch_table / sizeof switch_table[0];
 

@@ -39,6 +39,7 @@ enum long_only_switch_codes : int32_t {
   code_jobserver_auth,
   code_graph,
   code_timings,
+  code_stdin_copy,
 };
 
 // One switch.  `no_arg_value` and `default_value` point at a value of the

@@ -165,13 +165,23 @@ bool process_capture(char **argv, std::string *output, process_status *status,
 
 // ---- Restart --------------------------------------------------------------
 
-// Replaces the program by `argv` with `environment` (the restart after
-// remaking makefiles).  The new run inherits the descriptors of
-// recursive_fds.h, as a sub-make would: whoever must not pass one on
-// removes it from the registry first.  POSIX executes it in this process;
-// Windows starts it, waits and exits with its status.  When it cannot be run
-// the failure is reported on standard error and the program exits (POSIX: 127
-// after
-// "<program name>: NAME: <system text>"; Windows: 1 after the launch
-// lines).
+// Once at start-up, before any change of directory: remembers where this
+// program's own executable is (`first_argument` made absolute, searched on
+// PATH when it names no directory), so that a restart runs the same
+// program even after the working directory or PATH changed.
+void process_remember_own_program(const char *first_argument);
+
+// Replaces the program by `argv` with `environment`.  The new run inherits
+// the descriptors of recursive_fds.h, as a sub-make would: whoever must not
+// pass one on removes it from the registry first.  POSIX executes argv[0]
+// (found on PATH) in this process; Windows starts it, waits and exits with
+// its status.  When it cannot be run the failure is reported on standard
+// error and the program exits (POSIX: 127 after "<program name>: NAME:
+// <system text>"; Windows: 1 after the launch lines).
 [[noreturn]] void process_run_and_exit(char **argv, char **environment);
+// The restart after remaking makefiles: process_run_and_exit, but running
+// this program's own executable whatever argv[0] says (POSIX:
+// /proc/self/exe, else the one remembered at start-up), so that neither a
+// change of directory or PATH nor a rebuilt executable changes which
+// program runs.
+[[noreturn]] void process_run_self_and_exit(char **argv, char **environment);

@@ -140,6 +140,10 @@ sigset_t wake_signals() {
   return set;
 }
 
+// This program's executable as found at start-up (absolute), for the
+// restart; empty when it could not be found.
+std::string own_program;
+
 void table_remove(unsigned index) {
   table.slots.erase(table.slots.begin() + index);
 }
@@ -561,6 +565,18 @@ bool process_capture(char **argv, std::string *output, process_status *status,
   return true;
 }
 
+void process_remember_own_program(const char *first_argument) {
+  std::string found;
+  if (!first_argument || !find_program(first_argument, nullptr, &found)) return;
+  if (found[0] != '/') {
+    char *absolute = realpath(found.c_str(), nullptr);
+    if (!absolute) return;
+    found = absolute;
+    free(absolute);
+  }
+  own_program = found;
+}
+
 void process_run_and_exit(char **argv, char **environment) {
   fflush(stdout);
   fflush(stderr);
@@ -572,4 +588,16 @@ void process_run_and_exit(char **argv, char **environment) {
   int failure = errno;
   report_start_failure(STDERR_FILENO, argv && argv[0] ? argv[0] : "", failure);
   exit(process_exit_not_started);
+}
+
+void process_run_self_and_exit(char **argv, char **environment) {
+  fflush(stdout);
+  fflush(stderr);
+  char **env = environment ? environment : environ;
+  set_recursive_fds_inherited(true);
+  // The kernel's link reaches this very executable even when its file was
+  // replaced or the PATH now finds another program of the same name.
+  execve("/proc/self/exe", argv, env);
+  if (!own_program.empty()) execve(own_program.c_str(), argv, env);
+  process_run_and_exit(argv, environment);
 }

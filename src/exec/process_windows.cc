@@ -470,6 +470,14 @@ bool process_capture(char **argv, std::string *output, process_status *status,
   return true;
 }
 
+// argv[0] was made absolute at start-up when it named a directory, and
+// otherwise is found on PATH again, as it was the first time.
+void process_remember_own_program(const char *) {}
+
+void process_run_self_and_exit(char **argv, char **environment) {
+  process_run_and_exit(argv, environment);
+}
+
 void process_run_and_exit(char **argv, char **environment) {
   fflush(stdout);
   fflush(stderr);

@@ -144,7 +144,6 @@ void print_files_section() {
   }
   fputs("\n# files hash-table stats:\n# ", stdout);
   hash_table_print_stats(&files.table, stdout);
-  putchar('\n');
 }
 
 void verify_files() {

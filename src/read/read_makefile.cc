@@ -134,15 +134,20 @@ int read_makefile(const char *name, unsigned flags) {
   FILE *stream = open_makefile(path);
   int first_error = errno;
   if (!stream && (flags & read_included)) stream = open_on_include_path(path);
-  makefile_record *record = new_record(path.c_str(), flags);
-  record->next = makefiles_read;
-  makefiles_read = record;
+  makefile_record *record = add_makefile_record(path.c_str(), flags);
   if (!stream) {
     errno = first_error;
     return 0;
   }
   read_stream(stream, record->name, asked_name, flags);
   return 1;
+}
+
+makefile_record *add_makefile_record(const char *name, unsigned flags) {
+  makefile_record *record = new_record(name, flags);
+  record->next = makefiles_read;
+  makefiles_read = record;
+  return record;
 }
 
 makefile_record *read_all_makefiles(string_list *makefiles) {

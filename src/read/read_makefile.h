@@ -19,6 +19,12 @@ extern makefile_record *makefiles_read;
 // Null-terminated, interned directories searched for included makefiles.
 extern const char **include_directories;
 
+// Puts `name` (interned here) at the front of makefiles_read with the
+// read_flags `flags`, so that the makefile phase brings it up to date: what
+// read_makefile does for every makefile, and the load directive for every
+// object it names.
+makefile_record *add_makefile_record(const char *name, unsigned flags);
+
 // Reads one makefile; 1 when it was read, 0 when it could not be opened
 // (errno from the first attempt).  Either way it joins makefiles_read.
 int read_makefile(const char *name, unsigned flags);

@@ -64,6 +64,7 @@ struct switch_settings {
   string_list sync_mutex;         // --sync-mutex
   string_list graph_files;        // --graph ("-": standard output)
   string_list timings_files;      // --timings
+  string_list stdin_copy;         // internal: a restart's copy of "-f -"
 
   unsigned job_slots;  // -j (0: unlimited)
   double max_load;     // -l (-1: no limit)

@@ -35,6 +35,8 @@ void walk_list(target_walk &w, prereq_link **list) {
       error(nullptr, "Circular %s <- %s dependency dropped.", target->name,
             p->name);
       *link = d->next;
+      d->next = nullptr;
+      free_prerequisites(d);
       continue;
     }
     p->parent = target;

@@ -368,7 +368,9 @@ TEST_F(file_database_test, files_section_of_the_dump) {
   EXPECT_EQ(out.rfind("\n# Files\n", 0), 0u);
   EXPECT_NE(out.find("\n# files hash-table stats:\n# Load="),
             std::string::npos);
-  EXPECT_EQ(out.back(), '\n');
+  // The statistics line is the last; the next section opens with its own
+  // newline.
+  EXPECT_EQ(out.find('\n', out.rfind("# Load=")), std::string::npos);
 }
 
 TEST_F(file_database_test,

@@ -306,7 +306,7 @@ TEST(SwitchTable, ParserTablesAgreeWithTheTable) {
     EXPECT_EQ(find_switch(switch_table[i].code), &switch_table[i]);
   for (size_t i = 0; i < switch_alias_count; ++i)
     ASSERT_NE(find_switch(switch_aliases[i].code), nullptr);
-  EXPECT_EQ(switch_table_count, 38u);
+  EXPECT_EQ(switch_table_count, 39u);
   EXPECT_EQ(switch_alias_count, 9u);
 }
 
@@ -407,7 +407,7 @@ TEST_F(Switches, UsageListsEveryPublicSwitch) {
     std::string name = sw.long_name ? sw.long_name : "";
     bool internal = sw.code == 'D' || sw.code == code_jobserver_fds ||
                     sw.code == code_jobserver_auth ||
-                    sw.code == code_sync_mutex;
+                    sw.code == code_sync_mutex || sw.code == code_stdin_copy;
     if (sw.code < 128) {
       EXPECT_EQ(lists_letter(text, static_cast<char>(sw.code)), !internal)
           << static_cast<char>(sw.code);

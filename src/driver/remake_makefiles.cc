@@ -1,0 +1,165 @@
+// The makefile phase: the makefiles read are goals of their own, updated
+// with the makefiles' own rules; remaking any of them means the rules just
+// read are stale, so the program starts again.
+#include "driver/remake_makefiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "driver/driver_state.h"
+#include "driver/makeflags.h"
+#include "driver/restart.h"
+#include "graph/file.h"
+#include "output/messages.h"
+#include "read/read_makefile.h"
+#include "read/reader_state.h"
+#include "support/memory.h"
+#include "support/settings.h"
+#include "update/update.h"
+
+namespace {
+
+// One makefile as a goal, with its time before the update.
+struct makefile_goal {
+  const makefile_record *record;
+  file *target;
+  file_timestamp time_before;
+};
+
+enum class phase_outcome { go_on, restart, stop };
+
+// A double-colon record with a recipe and no prerequisites is remade on
+// every run, so a makefile made by one would restart for ever: the record,
+// or null.
+file *looping_record(file *f) {
+  for (file *r = f->double_colon_head; r; r = r->chain_next)
+    if (r->recipe && !r->prereqs) return r;
+  return nullptr;
+}
+
+file *makefile_file(const makefile_record *record) {
+  file *f = file_lookup(record->name);
+  return follow_merged(f ? f : file_enter(record->name));
+}
+
+// The makefiles to update, in list order; those that might loop are left
+// out and taken off makefiles_read.
+std::vector<makefile_goal> collect_makefiles() {
+  std::vector<makefile_goal> goals;
+  makefile_record **link = &makefiles_read;
+  while (makefile_record *record = *link) {
+    file *f = makefile_file(record);
+    if (file *loop = looping_record(f)) {
+      if (settings.debug_level & debug_verbose) {
+        printf("Makefile '%s' might loop; not remaking it.\n", loop->name);
+        fflush(stdout);
+      }
+      *link = record->next;
+      free(record);
+      continue;
+    }
+    goals.push_back({record, f, file_mtime(f, false)});
+    link = &record->next;
+  }
+  return goals;
+}
+
+prereq_link *goal_list_of(const std::vector<makefile_goal> &goals) {
+  prereq_link *head = nullptr;
+  prereq_link **tail = &head;
+  for (const makefile_goal &goal : goals) {
+    auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
+    link->file = goal.target;
+    link->dontcare = goal.record->dont_care;
+    *tail = link;
+    tail = &link->next;
+  }
+  return head;
+}
+
+// The makefiles under update_goals: really remade whatever -n, -q and -t
+// say (unless named as goals), with -B only in a run that has not
+// restarted yet, and with MAKEFLAGS for their recipes built without the
+// switches that do not apply to them.
+update_result update_makefiles(const std::vector<makefile_goal> &goals) {
+  build_makeflags(true, true);
+  prereq_link *list = goal_list_of(goals);
+  files.always_make_effective =
+      settings.always_make && messages.restart_count == 0;
+  update_engine.updating_makefiles = true;
+  update_result result = update_goals(list);
+  update_engine.updating_makefiles = false;
+  free_prerequisites(list);
+  return result;
+}
+
+void forget_makefiles() {
+  while (makefile_record *record = makefiles_read) {
+    makefiles_read = record->next;
+    free(record);
+  }
+}
+
+// When some makefile failed: which were remade all the same, which failed
+// and which were never reached.  *status becomes 2 for a failure.
+phase_outcome examine_failure(const std::vector<makefile_goal> &goals,
+                              int *status) {
+  bool remade = false;
+  bool missing = false;
+  for (const makefile_goal &goal : goals) {
+    file *f = follow_merged(goal.target);
+    const bool dont_care = goal.record->dont_care;
+    f->considered = 0;
+    if (f->updated) {
+      file_timestamp now = file_mtime(f, false);
+      if (f->update_result == result_success) {
+        remade |= now != goal.time_before;
+        continue;
+      }
+      if (!dont_care) {
+        error(nullptr, "Failed to remake makefile '%s'.", f->name);
+        *status = 2;
+      }
+      remade |= now != timestamp_missing && now != goal.time_before;
+    } else if (!dont_care && (goal.record->marks & read_included)) {
+      error(nullptr, "Included makefile '%s' was not found.",
+            goal.record->name);
+    } else if (!dont_care) {
+      error(nullptr, "Makefile '%s' was not found", goal.record->name);
+      missing = true;
+    }
+  }
+  forget_makefiles();
+  if (remade) return phase_outcome::restart;
+  return missing ? phase_outcome::stop : phase_outcome::go_on;
+}
+
+}  // namespace
+
+int remake_makefiles() {
+  const int saved_debug = settings.debug_level;
+  // Without the makefiles letter the makefile phase is traced not at all.
+  if (!(saved_debug & debug_makefiles)) settings.debug_level = 0;
+  if (settings.debug_level & debug_basic) {
+    printf("Updating makefiles....\n");
+    fflush(stdout);
+  }
+  std::vector<makefile_goal> goals = collect_makefiles();
+  int status = 0;
+  phase_outcome outcome = phase_outcome::go_on;
+  switch (update_makefiles(goals)) {
+    case result_success:
+      outcome = phase_outcome::restart;
+      break;
+    case result_failed:
+      outcome = examine_failure(goals, &status);
+      break;
+    default:
+      break;
+  }
+  if (outcome == phase_outcome::restart) restart_program();
+  settings.debug_level = saved_debug;
+  if (outcome == phase_outcome::stop) finish_and_exit(2);
+  return status;
+}
