@@ -25,6 +25,7 @@ struct makefile_goal {
   const makefile_record *record;
   file *target;
   file_timestamp time_before;
+  bool dont_care;  // its absence is no error
 };
 
 enum class phase_outcome { go_on, restart, stop };
@@ -59,7 +60,11 @@ std::vector<makefile_goal> collect_makefiles() {
       free(record);
       continue;
     }
-    goals.push_back({record, f, file_mtime(f, false)});
+    file_timestamp time = file_mtime(f, false);
+    // A loaded object that the system's library search found elsewhere
+    // is not a file here that anything could make.
+    bool found_elsewhere = f->loaded && time == timestamp_missing;
+    goals.push_back({record, f, time, record->dont_care || found_elsewhere});
     link = &record->next;
   }
   return goals;
@@ -71,7 +76,7 @@ prereq_link *goal_list_of(const std::vector<makefile_goal> &goals) {
   for (const makefile_goal &goal : goals) {
     auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
     link->file = goal.target;
-    link->dontcare = goal.record->dont_care;
+    link->dontcare = goal.dont_care;
     *tail = link;
     tail = &link->next;
   }
@@ -109,7 +114,7 @@ phase_outcome examine_failure(const std::vector<makefile_goal> &goals,
   bool missing = false;
   for (const makefile_goal &goal : goals) {
     file *f = follow_merged(goal.target);
-    const bool dont_care = goal.record->dont_care;
+    const bool dont_care = goal.dont_care;
     f->considered = 0;
     if (f->updated) {
       file_timestamp now = file_mtime(f, false);
