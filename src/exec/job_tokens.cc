@@ -3,6 +3,7 @@
 #include "exec/job_tokens.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,14 +11,18 @@
 #include "exec/token_pool.h"
 #include "output/debug_print.h"
 #include "output/messages.h"
+#include "support/memory.h"
 #include "support/settings.h"
-#include "support/strcache.h"
 
 job_token_state job_tokens;
 
 namespace {
 
+// The values are the program's own copies (the switch decoder's, or
+// pass_pool_on's): dropping one without freeing it would lose it.
 void clear_option(string_list *option) {
+  for (unsigned i = 0; i < option->count; ++i)
+    free(const_cast<char *>(option->list[i]));
   option->count = 0;
   if (option->list) option->list[0] = nullptr;
 }
@@ -43,8 +48,7 @@ void pass_pool_on() {
   clear_option(&settings.jobserver_auth);
   clear_option(&settings.jobserver_fds);
   if (!token_pool_in_use()) return;
-  string_list_append(token_pool_option(),
-                     strcache_intern(token_pool_value().c_str()));
+  string_list_append(token_pool_option(), xstrdup(token_pool_value().c_str()));
 }
 
 void leave_pool() {

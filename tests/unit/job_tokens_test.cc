@@ -15,6 +15,7 @@
 #include "exec/recursive_fds.h"
 #include "exec/token_pool.h"
 #include "exec_fixture.h"
+#include "support/memory.h"
 #include "support/settings.h"
 
 namespace {
@@ -101,9 +102,10 @@ TEST_F(token_pool_test, the_creator_fills_the_pipe_and_counts_tokens_home) {
 TEST_F(token_pool_test, one_value_is_passed_on_whatever_form_came_in) {
   std::vector<int> ends = new_pipe();
   std::string value = pair(ends[0], ends[1]);
-  // MAKEFLAGS is read twice, so the same value may come twice.
-  string_list_append(&settings.jobserver_fds, value.c_str());
-  string_list_append(&settings.jobserver_fds, value.c_str());
+  // MAKEFLAGS is read twice, so the same value may come twice; each is a
+  // copy of the decoder's, which the pool logic frees when it drops it.
+  string_list_append(&settings.jobserver_fds, xstrdup(value.c_str()));
+  string_list_append(&settings.jobserver_fds, xstrdup(value.c_str()));
   settings.job_slots = 0;
   job_tokens_client_setup(false);
   EXPECT_TRUE(job_tokens.client);
@@ -134,6 +136,26 @@ TEST_F(token_pool_test, the_creator_gets_its_slots_back_before_a_restart) {
   EXPECT_EQ(settings.job_slots, 5u);
   EXPECT_EQ(settings.jobserver_auth.count, 0u);
   EXPECT_TRUE(recursive_fds().empty());
+}
+
+// The restarted sub-make joins the same pool through the same descriptors,
+// so they must stay open and registered (the restart lets the registered
+// ones through the exec).
+TEST_F(token_pool_test, a_sub_make_keeps_its_pool_across_a_restart) {
+  std::vector<int> ends = new_pipe();
+  string_list_append(&settings.jobserver_auth,
+                     xstrdup(pair(ends[0], ends[1]).c_str()));
+  settings.job_slots = 0;
+  job_tokens_client_setup(false);
+  ASSERT_TRUE(job_tokens.client);
+  opened.erase(opened.begin(), opened.begin() + 2);  // the pool closes them
+  jobs.tokens_held = 2;
+  job_tokens_before_restart();
+  EXPECT_TRUE(token_pool_in_use());
+  EXPECT_EQ(recursive_fds(), (std::vector<int>{ends[0], ends[1]}));
+  EXPECT_EQ(token_pool_drain(), 1u);  // the token held beyond the implicit
+  ASSERT_EQ(settings.jobserver_auth.count, 1u);
+  EXPECT_EQ(settings.jobserver_auth.list[0], pair(ends[0], ends[1]));
 }
 
 }  // namespace
