@@ -21,7 +21,8 @@ import signal
 import subprocess
 import tempfile
 
-TOOL_NAMES = ("touch", "cat", "cp", "rm", "sleep", "true", "false", "printenv")
+TOOL_NAMES = ("touch", "cat", "cp", "rm", "sleep", "true", "false", "printenv",
+              "append")
 SYSTEM_ROOT = "C:\\windows"
 
 

@@ -8,6 +8,9 @@
 //   sleep SECONDS       waits (fractions allowed)
 //   true, false         exit with 0 or 1
 //   printenv [NAME...]  prints the values of the named variables (or all)
+//   append FILE WORD... adds the words as one line to FILE; jobs that run
+//                       at once can all append (cmd.exe's ">>" refuses a
+//                       file another process holds open)
 //   any other name      prints the name, ':' and each argument in brackets,
 //                       so a test sees which program ran and how (copied as
 //                       sh.exe it is a stand-in shell)
@@ -132,6 +135,32 @@ int printenv(int argc, char **argv) {
   return status;
 }
 
+int append(int argc, char **argv) {
+  if (argc < 3) return fail("append", "usage: append FILE WORD...");
+  std::string line;
+  for (int i = 2; i < argc; ++i)
+    line += std::string(i > 2 ? " " : "") + argv[i];
+  line += '\n';
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  // A reader that shares less (cmd.exe's redirection) may hold it a moment.
+  for (int attempt = 0; attempt < 200 && file == INVALID_HANDLE_VALUE;
+       ++attempt) {
+    file = CreateFileA(argv[1], FILE_APPEND_DATA, sharing, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+      Sleep(10);
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE)
+    return fail("append", std::string("cannot open '") + argv[1] + "'");
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == line.size() ? 0 : fail("append", "write failed");
+}
+
 int show_arguments(const std::string &name, int argc, char **argv) {
   printf("%s:", name.c_str());
   for (int i = 1; i < argc; ++i) printf(" [%s]", argv[i]);
@@ -150,6 +179,7 @@ int main(int argc, char **argv) {
   if (name == "cp") return cp(argc, argv);
   if (name == "rm") return rm(argc, argv);
   if (name == "printenv") return printenv(argc, argv);
+  if (name == "append") return append(argc, argv);
   if (name == "true") return 0;
   if (name == "false") return 1;
   if (name == "sleep") {
