@@ -11,6 +11,7 @@
 #include "support/memory.h"
 #include "support/settings.h"
 #include "support/unquoted_text.h"
+#include "vars/expand_source.h"
 #include "vars/function.h"
 #include "vars/hooks.h"
 #include "vars/stack_room.h"
@@ -98,24 +99,22 @@ char *expand_reference(char *o, const char **cursor) {
   const char open = **cursor;
   const char close = open == '(' ? ')' : '}';
   const char *name = *cursor + 1;
-  const char *end = strchr(name, close);
-  if (!end) fatal(*expansion.error_location, "unterminated variable reference");
+  const char stops[] = {'$', close, '\0'};
+  const char *end = name + strcspn(name, stops);
+  if (*end == '\0')
+    fatal(*expansion.error_location, "unterminated variable reference");
 
   // A name holding a reference is computed: it ends at the closer that
   // balances it, and is expanded.  Unbalanced, the first closer is used.
   char *computed = nullptr;
-  if (memchr(name, '$', static_cast<size_t>(end - name))) {
-    int depth = 0;
-    const char *p = name;
-    for (; *p; ++p) {
-      if (*p == open)
-        ++depth;
-      else if (*p == close && --depth < 0)
-        break;
-    }
-    if (*p) {
-      end = p;
+  if (*end == '$') {
+    if (const char *balanced = balancing_closer(*cursor)) {
+      end = balanced;
       computed = expand_range(name, end);
+    } else {
+      end = strchr(end, close);
+      if (!end)
+        fatal(*expansion.error_location, "unterminated variable reference");
     }
   }
   *cursor = end;
@@ -151,10 +150,8 @@ char *expand_into(char *o, const char *text, long length) {
     buffer_terminate(o);
     return expansion.buffer + offset;
   }
-  // Expansion may redefine the very variable whose value this is.
-  char *copy =
-      length < 0 ? xstrdup(text) : xstrndup(text, static_cast<size_t>(length));
-  const char *p = copy;
+  const expansion_text source(text, length);
+  const char *p = source.start();
   for (;;) {
     const char *dollar = strchr(p, '$');
     if (!dollar) {
@@ -173,7 +170,6 @@ char *expand_into(char *o, const char *text, long length) {
     if (*p == '\0') break;
     ++p;
   }
-  free(copy);
   buffer_terminate(o);
   return expansion.buffer + offset;
 }

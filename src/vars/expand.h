@@ -10,6 +10,7 @@
 
 #include "output/location.h"
 
+struct expansion_source;
 struct file;
 struct variable;
 
@@ -24,11 +25,14 @@ struct expansion_state {
   // designates current_location, or the defined_at of the variable being
   // expanded when that has a file name.
   const makefile_location **error_location = &current_location;
+  // The text being expanded (expand_source.h); null outside expansion.
+  expansion_source *source = nullptr;
 
   // No location, errors reported at current_location; the buffer is kept.
   void reset() {
     current_location = nullptr;
     error_location = &current_location;
+    source = nullptr;
   }
 };
 extern expansion_state expansion;

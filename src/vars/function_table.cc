@@ -11,6 +11,7 @@
 #include "support/text.h"
 #include "vars/builtin_table.h"
 #include "vars/expand.h"
+#include "vars/expand_source.h"
 #include "vars/function.h"
 #include "vars/plain_glob.h"
 
@@ -98,32 +99,50 @@ char *invoke_function(char *o, int argument_count, char **arguments,
 namespace {
 
 // The end of the argument that starts at `p`: the next comma outside
-// brackets of the call's own kind, or `end`.
-const char *argument_end(const char *p, const char *end, char open,
-                         char close) {
-  int depth = 0;
+// brackets of the call's own kind, or `end`.  Nested brackets are stepped
+// over by their closers rather than read, so that text nested many levels
+// deep is not read again at every level.  Within a call every closer before
+// `end` has its opener, so only openers need looking at.
+const char *argument_end(const char *p, const char *end, char open) {
   for (; p < end; ++p) {
-    if (*p == open)
-      ++depth;
-    else if (*p == close)
-      --depth;
-    else if (*p == ',' && depth == 0)
+    if (*p == open) {
+      const char *closer = balancing_closer(p);
+      if (!closer || closer >= end) return end;
+      p = closer;
+    } else if (*p == ',') {
       return p;
+    }
   }
   return end;
 }
 
-// Splits [start, end) into `arguments`; the argument numbered max_args takes
-// the rest of the text, commas included.  With `expand_args` each argument
+// The end of the argument numbered `count` (from 0) that starts at `start`;
+// the argument numbered max_args takes the rest of the text, commas
+// included.
+const char *next_argument_end(const char *start, const char *end,
+                              const function_entry *entry, int count,
+                              char open) {
+  if (entry->max_args != 0 && count + 1 == entry->max_args) return end;
+  return argument_end(start, end, open);
+}
+
+int count_arguments(const char *start, const char *end,
+                    const function_entry *entry, char open) {
+  int count = 0;
+  for (; start <= end; ++count)
+    start = next_argument_end(start, end, entry, count, open) + 1;
+  return count;
+}
+
+// Splits [start, end) into `arguments`.  With `expand_args` each argument
 // is a heap expansion; otherwise `start` must be a writable copy and the
 // arguments are pieces of it.  Returns the count.
 int split_arguments(char *start, char *end, const function_entry *entry,
-                    char open, char close, char **arguments) {
+                    char open, char **arguments) {
   int count = 0;
   while (start <= end) {
-    char *stop = end;
-    if (entry->max_args == 0 || count + 1 != entry->max_args)
-      stop = const_cast<char *>(argument_end(start, end, open, close));
+    char *stop =
+        const_cast<char *>(next_argument_end(start, end, entry, count, open));
     if (entry->expand_args) {
       arguments[count++] = expand_range(start, stop);
     } else {
@@ -144,19 +163,10 @@ bool try_function_call(char **o, const char **cursor) {
   const function_entry *entry = find_function(*cursor + 1);
   if (!entry) return false;
 
+  // The name and the blanks after it hold no brackets.
   const char *begin = skip_blanks(*cursor + 1 + entry->name_length);
-  int depth = 0;
-  int commas = 0;
-  const char *end = begin;
-  for (; *end; ++end) {
-    if (*end == open)
-      ++depth;
-    else if (*end == close && --depth < 0)
-      break;
-    else if (*end == ',')
-      ++commas;
-  }
-  if (*end == '\0')
+  const char *end = balancing_closer(*cursor);
+  if (!end)
     fatal(*expansion.error_location,
           "unterminated call to function '%s': missing '%c'", entry->name,
           close);
@@ -164,18 +174,17 @@ bool try_function_call(char **o, const char **cursor) {
 
   constexpr int stack_slots = 16;
   char *stack_arguments[stack_slots];
-  const int slots = commas + 2;
+  const int slots = count_arguments(begin, end, entry, open) + 1;
   char **arguments =
       slots <= stack_slots
           ? stack_arguments
           : static_cast<char **>(xmalloc(sizeof(char *) * slots));
   const size_t length = static_cast<size_t>(end - begin);
   // Unexpanded arguments are pieces of one copy; expanded ones are read from
-  // the text itself (expand_range copies what it expands).
+  // the text itself (expand_range reads what it expands in place).
   char *copy = entry->expand_args ? nullptr : xstrndup(begin, length);
   char *start = copy ? copy : const_cast<char *>(begin);
-  int count =
-      split_arguments(start, start + length, entry, open, close, arguments);
+  int count = split_arguments(start, start + length, entry, open, arguments);
 
   *o = invoke_function(*o, count, arguments, entry);
 

@@ -74,6 +74,40 @@ TEST_F(expand_test, expands_each_form_of_reference) {
   for (const auto &c : cases) EXPECT_EQ(expanded(c.text), c.result) << c.text;
 }
 
+// Text nested deep inside expanded arguments is read in place, with the
+// closers of its brackets looked up once counting them has read more than
+// the whole text: each case must expand as it does alone, its brackets
+// ending where they would in a copy of it.
+TEST_F(expand_test, deeply_nested_text_expands_as_it_does_alone) {
+  set("X", "x");
+  const expansion_case cases[] = {
+      {"$(x)}", "X}"},
+      {"$($(name)_flags) ${$(name)}", "-O X"},
+      {"$(subst a,b,(a,a))", "(b,b)"},
+      {"$(subst a,b,{a,a})", "{b,b}"},
+      {"${subst a,b,(a,a)}", "(b,b)"},
+      {"$(if $(x),(yes,no),no)", "(yes,no)"},
+      {"$(x:X=(a,b))", "(a,b)"},
+      {"$(subst $(x),[$(y)],$(x)${x})", "[Xy][Xy]"},
+      {"$(word 2,$(files))", "b.c"},
+      // Each level closes: «$(», «$(strip », «${» in turn.
+      {"$($(strip ${$($(strip ${x}))}))", "x"},
+  };
+  std::string open, close;
+  for (int i = 0; i < 64; ++i) {
+    open += "$(subst Q,Q,";
+    close += ")";
+  }
+  for (const auto &c : cases) {
+    EXPECT_EQ(expanded(c.text), c.result) << c.text;
+    EXPECT_EQ(expanded((open + c.text + close).c_str()), c.result) << c.text;
+  }
+  // The brace that closes «${» lies outside the argument it starts in.
+  const std::string outside = open + "$(strip ${$(x))}" + close;
+  EXPECT_EXIT(expand(outside.c_str()), testing::ExitedWithCode(2),
+              "unterminated variable reference");
+}
+
 TEST_F(expand_test, nested_expansion_shares_and_grows_the_buffer) {
   std::string big(5000, 'b');
   set("big", big.c_str());
