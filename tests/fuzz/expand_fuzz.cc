@@ -12,9 +12,8 @@
 //
 // Build and run: see read_fuzz.cc (the target is expand_fuzz, its seeds
 // are in corpus/expand).
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -23,23 +22,9 @@
 #include "../support/fresh_reader.h"
 #include "fuzz_support.h"
 #include "read/read_makefiles.h"
-#include "support/char_class.h"
-#include "support/settings.h"
-#include "support/strcache.h"
-#include "vars/call_limits.h"
 #include "vars/expand.h"
-#include "vars/function.h"
-#include "vars/variable.h"
 
 namespace {
-
-char *do_nothing(const char *, unsigned int, char **) { return nullptr; }
-
-char scratch[] = "/tmp/zuv_expand_fuzz_XXXXXX";
-
-void remove_scratch() {
-  if (chdir("/") == 0) rmdir(scratch);
-}
 
 // Values for the functions to work on.
 const char prelude[] =
@@ -58,13 +43,9 @@ std::set<std::string> variable_names() {
 }
 
 void reset_state(uint8_t mode) {
-  settings = switch_settings{};
-  settings.warn_undefined_variables = (mode & 2) != 0;
-  messages.make_level = 0;
-  expansion.reset();
-  calls = call_state{};
-  variables_setup();
-  define_startup_variables();
+  switch_settings with = initial_switch_settings();
+  with.warn_undefined_variables = (mode & 2) != 0;
+  fuzz_support::start_fresh_variables(with);
   start_fresh_reader();
   std::string text = prelude;
   eval_text(text.data(), nullptr);
@@ -82,14 +63,8 @@ void evaluate_and_expand(std::string &text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  fill_char_class_table();
-  strcache_setup();
-  function_table_setup();
-  add_function(nullptr, "shell", 0, 0, 0, do_nothing);
-  add_function(nullptr, "file", 0, 0, 0, do_nothing);
-  messages.program_name = "zuvmake";
-  if (!mkdtemp(scratch) || chdir(scratch) != 0) abort();
-  atexit(remove_scratch);
+  fuzz_support::start_engine();
+  fuzz_support::enter_scratch_directory("expand");
   return 0;
 }
 

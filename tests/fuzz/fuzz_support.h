@@ -1,16 +1,19 @@
-// What the libFuzzer targets share: an orderly stop (fatal(), $(error), bad
-// switches) must return to the fuzzing loop with the next input starting
-// afresh, and streams a stop left open must be closed.  run_guarded installs
-// an exit function that throws; the targets are linked with fopen/fclose
-// wrapped (-Wl,--wrap, see CMakeLists.txt beside this file).  Include this
-// header in exactly one source of each target.
+// What the fuzz targets share, under libFuzzer and in the smoke runs
+// (smoke_main.cc): the engine's start-up, a fresh variables subsystem for
+// each input, a scratch directory, and the guard around each input.
+//
+// An orderly stop (fatal(), $(error), bad switches) must return to the
+// fuzzing loop with the next input starting afresh: run_guarded installs an
+// exit function that throws, and closes the streams a stop left open.  The
+// targets are linked with fopen/fclose wrapped (-Wl,--wrap, see
+// tests/fuzz/CMakeLists.txt) so that fuzz_support.cc sees every stream.
 #pragma once
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "output/messages.h"
+#include "support/settings.h"
 
 namespace fuzz_support {
 
@@ -19,16 +22,33 @@ struct orderly_stop {
   int status;
 };
 
-// Streams opened while an input runs.
-inline std::vector<FILE *> open_streams;
+// Streams opened and not yet closed.
+extern std::vector<FILE *> open_streams;
+
+// What every target needs before its first input: the character classes,
+// the string cache, the function table with $(shell) and $(file) doing
+// nothing (an input must not run commands or write files of its choice),
+// and the program's name for messages.
+void start_engine();
+
+// Makes /tmp/zuv_NAME_fuzz_XXXXXX and works in it; at exit the files in it
+// and the directory are removed.  Corpus paths must therefore be absolute.
+void enter_scratch_directory(const char *name);
+
+// Writes `bytes` to `name` in the working directory.
+void write_file(const char *name, const std::string &bytes);
+
+// `with` as the switches, then a fresh expansion state, call limits and
+// variables subsystem with the start-up variables defined.
+void start_fresh_variables(const switch_settings &with);
 
 // Describes a finding and ends the run.  The smoke runner silences standard
 // error and names the descriptor to use in ZUV_FUZZ_REPORT_FD.
-[[noreturn]] inline void report_finding(const std::string &text) {
-  const char *fd = getenv("ZUV_FUZZ_REPORT_FD");
-  dprintf(fd ? atoi(fd) : 2, "finding: %s\n", text.c_str());
-  abort();
-}
+[[noreturn]] void report_finding(const std::string &text);
+
+// Inputs naming device or process files are skipped: reading /dev/zero
+// never ends, by design.
+bool names_special_files(const std::string &text);
 
 // Runs `body`; a stop with status 2 (the end of bad input) is expected, any
 // other status is a finding.  Streams it left open are closed.
@@ -49,31 +69,4 @@ void run_guarded(body_type body) {
   }
 }
 
-// Inputs naming device or process files are skipped: reading /dev/zero
-// never ends, by design.
-inline bool names_special_files(const std::string &text) {
-  return text.find("/dev/") != std::string::npos ||
-         text.find("/proc/") != std::string::npos ||
-         text.find("/sys/") != std::string::npos;
-}
-
 }  // namespace fuzz_support
-
-extern "C" FILE *__real_fopen(const char *name, const char *mode);
-extern "C" int __real_fclose(FILE *stream);
-
-extern "C" FILE *__wrap_fopen(const char *name, const char *mode) {
-  FILE *stream = __real_fopen(name, mode);
-  if (stream) fuzz_support::open_streams.push_back(stream);
-  return stream;
-}
-
-extern "C" int __wrap_fclose(FILE *stream) {
-  auto &streams = fuzz_support::open_streams;
-  for (size_t i = 0; i < streams.size(); ++i)
-    if (streams[i] == stream) {
-      streams.erase(streams.begin() + static_cast<long>(i));
-      break;
-    }
-  return __real_fclose(stream);
-}

@@ -19,17 +19,10 @@
 #include "driver/makeflags.h"
 #include "driver/switches.h"
 #include "fuzz_support.h"
-#include "support/char_class.h"
-#include "support/settings.h"
-#include "support/strcache.h"
-#include "vars/call_limits.h"
 #include "vars/expand.h"
-#include "vars/function.h"
 #include "vars/variable.h"
 
 namespace {
-
-char *do_nothing(const char *, unsigned int, char **) { return nullptr; }
 
 // What a decoding produced: MAKEFLAGS composed again, expanded as a
 // sub-make would receive it, and the command-line variables it defined
@@ -46,13 +39,8 @@ struct decoded {
 };
 
 decoded decode_and_compose(const std::string &text) {
-  settings = initial_switch_settings();
+  fuzz_support::start_fresh_variables(initial_switch_settings());
   plain_arguments = {};
-  messages.make_level = 0;
-  expansion.reset();
-  calls = call_state{};
-  variables_setup();
-  define_startup_variables();
   // As imported from the environment: a recursive variable.
   define_variable("MAKEFLAGS", text.c_str(), origin_environment, true);
   parse_env_switches("MAKEFLAGS", 9);
@@ -78,12 +66,7 @@ decoded decode_and_compose(const std::string &text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  fill_char_class_table();
-  strcache_setup();
-  function_table_setup();
-  add_function(nullptr, "shell", 0, 0, 0, do_nothing);
-  add_function(nullptr, "file", 0, 0, 0, do_nothing);
-  messages.program_name = "zuvmake";
+  fuzz_support::start_engine();
   return 0;
 }
 

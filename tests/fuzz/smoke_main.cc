@@ -53,7 +53,7 @@ struct xorshift {
   size_t below(size_t n) { return n ? static_cast<size_t>(next() % n) : 0; }
 };
 
-const char punctuation[] = "$(){},:;=%@*<^?|+-#\\\n\t ";
+const char punctuation[] = "$(){},:;=%@*<^?|+-#\\\n\t /0`!";
 
 std::string mutate(const std::vector<std::string> &corpus, xorshift &random) {
   std::string text = corpus[random.below(corpus.size())];

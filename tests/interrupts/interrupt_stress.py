@@ -28,22 +28,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from process_groups import (default_signals, kill_session,  # noqa: E402
+                            session_processes, wait_until)
+
 GENEROUS = 120
-
-
-def session_processes(sid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            if fields[0] != "Z" and int(fields[3]) == sid:
-                found.append(int(entry))
-        except (OSError, IndexError, ValueError):
-            continue
-    return found
 
 
 def reading(directory):
@@ -103,8 +93,7 @@ def one_run(binary, workload, delay):
                 [binary] + arguments, cwd=work, env=environment,
                 start_new_session=True, stdin=stdin,
                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL)
-                                    for s in (signal.SIGINT, signal.SIGTERM)])
+                preexec_fn=default_signals)
         time.sleep(delay)
         try:
             os.kill(program.pid, signal.SIGINT)
@@ -114,8 +103,7 @@ def one_run(binary, workload, delay):
         try:
             out, err = program.communicate(timeout=GENEROUS)
         except subprocess.TimeoutExpired:
-            for pid in session_processes(program.pid):
-                os.kill(pid, signal.SIGKILL)
+            kill_session(program.pid)
             out, err = program.communicate()
             problems.append("hung after the signal")
         status = program.returncode
@@ -124,13 +112,10 @@ def one_run(binary, workload, delay):
             problems.append(f"status {status}")
         if "Sanitizer" in text_err or "runtime error" in text_err:
             problems.append("sanitizer report:\n" + text_err[-3000:])
-        deadline = time.monotonic() + GENEROUS
-        while session_processes(program.pid) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if session_processes(program.pid):
+        if not wait_until(lambda: not session_processes(program.pid),
+                          GENEROUS):
             problems.append("processes left behind")
-            for pid in session_processes(program.pid):
-                os.kill(pid, signal.SIGKILL)
+            kill_session(program.pid)
         left = os.listdir(temporary)
         if left:
             problems.append(f"temporary files left: {left}")

@@ -17,38 +17,13 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from process_groups import (default_signals, kill_session,  # noqa: E402
+                            session_processes, wait_until)
 
 GENEROUS = 60  # seconds before a wait counts as a hang
-
-
-def session_processes(sid):
-    """(pid, command line) of every live process in the session."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            if fields[0] == "Z" or int(fields[3]) != sid:
-                continue
-            with open(f"/proc/{entry}/cmdline", "rb") as cmd:
-                line = cmd.read().replace(b"\0", b" ").decode(errors="replace")
-            found.append((int(entry), line.strip()))
-        except (OSError, IndexError, ValueError):
-            continue  # it ended while we looked
-    return found
-
-
-def wait_until(predicate, what):
-    deadline = time.monotonic() + GENEROUS
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    print(f"  gave up waiting for {what}")
-    return False
 
 
 CASES = [
@@ -73,34 +48,26 @@ def run_case(binary, name, makefile, arguments, signal_number):
         program = subprocess.Popen(
             [binary] + arguments, cwd=directory, start_new_session=True,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT,
-            preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL)
-                                for s in (signal.SIGINT, signal.SIGTERM)])
+            stderr=subprocess.STDOUT, preexec_fn=default_signals)
         sid = program.pid
         problems = []
         started = wait_until(
             lambda: sum("sleep" in cmd for _, cmd in session_processes(sid))
-            >= (2 if "-j2" in arguments else 1), "the command to start")
+            >= (2 if "-j2" in arguments else 1), GENEROUS)
         if not started:
             problems.append("the command never started")
         os.kill(program.pid, signal_number)
         try:
             output, _ = program.communicate(timeout=GENEROUS)
         except subprocess.TimeoutExpired:
-            os.killpg(sid, signal.SIGKILL)
+            kill_session(sid)
             output, _ = program.communicate()
             problems.append("the program hung after the signal")
         if program.returncode != 130:
             problems.append(f"status {program.returncode}, not 130")
-        if not wait_until(lambda: not session_processes(sid),
-                          "the session to empty"):
-            left = session_processes(sid)
-            problems.append(f"processes left: {left}")
-            for pid, _ in left:
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except OSError:
-                    pass
+        if not wait_until(lambda: not session_processes(sid), GENEROUS):
+            problems.append(f"processes left: {session_processes(sid)}")
+            kill_session(sid)
         text = output.decode(errors="replace")
         if "Sanitizer" in text or "runtime error" in text:
             problems.append("sanitizer report")

@@ -151,6 +151,10 @@ import tempfile
 import time
 from datetime import datetime, timezone
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, "support"))
+from process_groups import kill_session  # noqa: E402
+
 DEFAULT_PATH = "/usr/local/bin:/usr/bin:/bin"
 SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 SANITIZER_REPORT = re.compile(
@@ -540,7 +544,7 @@ class native_runner:
             out, err = process.communicate(stdin_bytes, timeout=timeout)
             status = process.returncode
         except subprocess.TimeoutExpired:
-            kill_group(process.pid)
+            kill_session(process.pid)
             try:
                 out, err = process.communicate(timeout=5)
             except subprocess.TimeoutExpired:
@@ -550,7 +554,7 @@ class native_runner:
             if stdout_file:
                 stdout_file.close()
         # Recipes may leave children behind in the program's own group.
-        kill_group(process.pid)
+        kill_session(process.pid)
         return status, out or b"", err or b""
 
     def close(self):
@@ -674,26 +678,6 @@ def run_program(current, args, box, runner, default_timeout):
                                   current.timeout or default_timeout, **extra)
     decode = lambda data: data.decode("utf-8", "surrogateescape")
     return status, decode(out), decode(err)
-
-
-def kill_group(pid):
-    """Kills what is left of the run: its process group, and the process
-    groups of its own that the program gives its recipes (the same
-    session)."""
-    try:
-        os.killpg(pid, signal.SIGKILL)
-    except (ProcessLookupError, PermissionError):
-        pass
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            if int(fields[3]) == pid:
-                os.kill(int(entry), signal.SIGKILL)
-        except (OSError, IndexError, ValueError):
-            pass
 
 
 def modification_time(path):
