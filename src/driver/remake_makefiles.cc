@@ -14,6 +14,7 @@
 #include "output/messages.h"
 #include "read/read_makefile.h"
 #include "read/reader_state.h"
+#include "support/host/file_time.h"
 #include "support/memory.h"
 #include "support/settings.h"
 #include "update/update.h"
@@ -25,7 +26,8 @@ struct makefile_goal {
   const makefile_record *record;
   file *target;
   file_timestamp time_before;
-  bool dont_care;  // its absence is no error
+  uint64_t stamp_before;  // read_change_stamp before the update
+  bool dont_care;         // its absence is no error
 };
 
 enum class phase_outcome { go_on, restart, stop };
@@ -64,7 +66,8 @@ std::vector<makefile_goal> collect_makefiles() {
     // A loaded object that the system's library search found elsewhere
     // is not a file here that anything could make.
     bool found_elsewhere = f->loaded && time == timestamp_missing;
-    goals.push_back({record, f, time, record->dont_care || found_elsewhere});
+    goals.push_back({record, f, time, read_change_stamp(f->name),
+                     record->dont_care || found_elsewhere});
     link = &record->next;
   }
   return goals;
@@ -140,6 +143,21 @@ phase_outcome examine_failure(const std::vector<makefile_goal> &goals,
   return missing ? phase_outcome::stop : phase_outcome::go_on;
 }
 
+// Whether a makefile that existed was rewritten by its recipe although its
+// time did not move: where times are whole seconds, a rewrite within the
+// same second looks like no change, yet the rules read are stale.
+bool rewritten_within_tick(const std::vector<makefile_goal> &goals) {
+  for (const makefile_goal &goal : goals) {
+    file *f = follow_merged(goal.target);
+    if (!f->updated || f->update_result != result_success ||
+        f->command_line_target || goal.stamp_before == 0)
+      continue;
+    uint64_t now = read_change_stamp(f->name);
+    if (now != 0 && now != goal.stamp_before) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int remake_makefiles() {
@@ -161,6 +179,7 @@ int remake_makefiles() {
       outcome = examine_failure(goals, &status);
       break;
     default:
+      if (rewritten_within_tick(goals)) outcome = phase_outcome::restart;
       break;
   }
   if (outcome == phase_outcome::restart) restart_program();

@@ -13,6 +13,12 @@ enum file_time_outcome {
 file_time_outcome read_file_time(const char *name, int64_t *seconds,
                                  long *nanoseconds);
 
+// A stamp of the file's last change at the file system's own resolution,
+// finer than the whole seconds of modification times on Windows; 0 when
+// the file is missing or cannot be examined.  Equal stamps before and after
+// a recipe mean the recipe left the file alone.
+uint64_t read_change_stamp(const char *name);
+
 // Touches `name` by rewriting its first byte (or truncating it when it is
 // empty), creating it when missing.  Null on success, else the name of the
 // step that failed ("open", "fstat", "read", "lseek", "write") with errno

@@ -21,6 +21,14 @@ file_time_outcome read_file_time(const char *name, int64_t *seconds,
   return file_time_found;
 }
 
+uint64_t read_change_stamp(const char *name) {
+  int64_t seconds;
+  long nanoseconds;
+  if (read_file_time(name, &seconds, &nanoseconds) != file_time_found) return 0;
+  return static_cast<uint64_t>(seconds) * 1000000000u +
+         static_cast<uint64_t>(nanoseconds) + 1;
+}
+
 namespace {
 
 // Closes `fd` keeping the errno of the failure being reported.

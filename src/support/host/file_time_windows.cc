@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,14 @@ file_time_outcome read_file_time(const char *name, int64_t *seconds,
   *seconds = static_cast<int64_t>(st.st_mtime);
   *nanoseconds = 0;
   return file_time_found;
+}
+
+uint64_t read_change_stamp(const char *name) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return 0;
+  const FILETIME &t = data.ftLastWriteTime;
+  return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) +
+         1;
 }
 
 namespace {
