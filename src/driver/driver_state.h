@@ -11,6 +11,9 @@ struct driver_state {
   bool verify_at_exit = false;  // debugging asked for a final check
   bool version_shown = false;
   const char *stdin_makefile = nullptr;  // temporary copy of "-f -"
+  // The output lock was made by this run, not passed down by a parent: a
+  // restart must not hand it to the new run, which makes its own.
+  bool own_output_lock = false;
 };
 
 extern driver_state driver;

@@ -10,8 +10,10 @@
 #include "driver/dump_data_base.h"
 #include "exec/job_tokens.h"
 #include "exec/process.h"
+#include "exec/recursive_fds.h"
 #include "graph/file.h"
 #include "output/messages.h"
+#include "output/output.h"
 #include "support/host/host.h"
 #include "support/settings.h"
 
@@ -40,6 +42,15 @@ void go_back_to_starting_directory() {
     error_with_errno("", "chdir");
     fatal(nullptr, "Couldn't change back to original directory.");
   }
+}
+
+// The new run inherits what a sub-make would, except a lock this run made
+// for itself: it makes its own, and the old one would stay open in it for
+// good.
+void keep_own_lock_from_new_run() {
+  if (!driver.own_output_lock) return;
+  int descriptor = output_sync_lock_descriptor();
+  if (descriptor >= 0) remove_recursive_fd(descriptor);
 }
 
 void show_reexecuting(const std::vector<std::string> &arguments) {
@@ -112,6 +123,7 @@ void restart_program() {
   remove_intermediate_files(0);
   if (settings.print_data_base) dump_data_base();
   job_tokens_before_restart();
+  keep_own_lock_from_new_run();
   std::vector<std::string> arguments =
       restart_arguments(inputs.argc, inputs.argv, driver.stdin_makefile);
   go_back_to_starting_directory();

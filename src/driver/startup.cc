@@ -167,6 +167,7 @@ void set_up_output_lock() {
   string_list &values = settings.sync_mutex;
   if (values.count > 0 && strcmp(values.list[0], name) == 0) return;
   // The parent's value named no usable lock: this one replaces it.
+  driver.own_output_lock = true;
   for (unsigned i = 0; i < values.count; ++i)
     free(const_cast<char *>(values.list[i]));
   values.count = 0;
