@@ -1,10 +1,10 @@
 // Matching a name against the target patterns of every rule: the
 // candidates of an implicit search, in the order they are tried.
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "graph/implicit_search_internal.h"
+#include "graph/pattern_index.h"
 #include "output/debug_print.h"
 
 namespace {
@@ -91,44 +91,69 @@ bool match_target_pattern(const char *name, size_t length,
   return true;
 }
 
+namespace {
+
+// Adds target `i` of `r` when it matches; true when it matched.
+bool consider(implicit_search &search, rule *r, unsigned i) {
+  // A rule with prerequisites and no recipe only cancels another.
+  if ((r->prereqs && !r->recipe) || r->in_use) return false;
+  // Only a terminal rule makes anything out of anything for a file that is
+  // itself an intermediate.
+  if (search.level > 0 && is_match_anything(r, i) && !r->terminal) return false;
+  target_match match;
+  if (is_match_anything(r, i)) {
+    // «%» matches any name, set aside from its directory part.
+    match.directory_set_aside = search.directory_length > 0;
+  } else if (!last_character_may_match(search, r, i) ||
+             !match_target_pattern(search.name, search.length,
+                                   search.directory_length, r, i, host(),
+                                   &match)) {
+    return false;
+  }
+  // The rules made for every known suffix have neither prerequisites nor
+  // recipe: they only count as a specific match.
+  if (!r->prereqs && !r->recipe) return true;
+  unsigned stem_length =
+      static_cast<unsigned>(search.length - r->target_lengths[i] + 1);
+  auto order = static_cast<unsigned>(search.candidates.size());
+  search.candidates.push_back(
+      {r, i, stem_length, order, match.directory_set_aside});
+  return true;
+}
+
+// Stable by stem length, shortest first; the lists are short and mostly in
+// order already, and nothing is allocated.
+void sort_by_stem_length(std::vector<rule_candidate> &candidates) {
+  for (size_t i = 1; i < candidates.size(); ++i) {
+    rule_candidate moving = candidates[i];
+    size_t j = i;
+    for (; j > 0 && candidates[j - 1].stem_length > moving.stem_length; --j)
+      candidates[j] = candidates[j - 1];
+    candidates[j] = moving;
+  }
+}
+
+}  // namespace
+
+// A stem matched by «%» is the whole name, longer than any other stem, so
+// the match-anything targets come last in the sorted order: they are taken
+// in a second walk, after the sort.
 bool collect_candidates(implicit_search &search) {
   search.candidates.clear();
-  search.candidates.reserve(rule_store.num_pattern_rules *
-                            rule_store.max_rule_targets);
+  // The rules being tried further up are left alone; every one of them
+  // would have been met in the walk.
+  for (unsigned i = 0; i < rules_in_use(); ++i)
+    debug_print(debug_implicit, search.depth,
+                "Avoiding implicit rule recursion.\n");
+  if (search.length == 0) return false;
   bool specific_matched = false;
-  unsigned order = 0;
-  for (rule *r = rule_store.pattern_rules; r; r = r->next) {
-    // A rule with prerequisites and no recipe only cancels another.
-    if (r->prereqs && !r->recipe) continue;
-    if (r->in_use) {
-      debug_print(debug_implicit, search.depth,
-                  "Avoiding implicit rule recursion.\n");
-      continue;
-    }
-    for (unsigned i = 0; i < r->target_count; ++i) {
-      // Only a terminal rule makes anything out of anything for a file
-      // that is itself an intermediate.
-      if (search.level > 0 && is_match_anything(r, i) && !r->terminal) continue;
-      if (!last_character_may_match(search, r, i)) continue;
-      target_match match;
-      if (!match_target_pattern(search.name, search.length,
-                                search.directory_length, r, i, host(), &match))
-        continue;
-      if (!is_match_anything(r, i)) specific_matched = true;
-      // The rules made for every known suffix have neither prerequisites
-      // nor recipe: they only count as a specific match.
-      if (!r->prereqs && !r->recipe) continue;
-      unsigned stem_length =
-          static_cast<unsigned>(search.length - r->target_lengths[i] + 1);
-      search.candidates.push_back(
-          {r, i, stem_length, order++, match.directory_set_aside});
-    }
-  }
+  char last = search.name[search.length - 1];
+  for (const indexed_target &t : specific_targets_ending_in(last))
+    if (consider(search, t.r, t.index)) specific_matched = true;
+  sort_by_stem_length(search.candidates);
+  for (const indexed_target &t : match_anything_targets())
+    consider(search, t.r, t.index);
   if (search.candidates.empty()) return false;
-  std::stable_sort(search.candidates.begin(), search.candidates.end(),
-                   [](const rule_candidate &a, const rule_candidate &b) {
-                     return a.stem_length < b.stem_length;
-                   });
   if (specific_matched)
     for (rule_candidate &c : search.candidates)
       if (!c.r->terminal && has_match_anything_target(c.r)) c.r = nullptr;

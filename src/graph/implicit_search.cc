@@ -11,6 +11,8 @@
 
 namespace {
 
+unsigned rules_being_tried = 0;
+
 // Recomputes the current candidate's stem into search.stem; false (with
 // the debug line) when it is too long.
 bool take_stem(implicit_search &search) {
@@ -54,7 +56,9 @@ bool try_candidate(implicit_search &search) {
   const char *saved_stem = f->stem;
   f->stem = search.stem;
   r->in_use = true;
+  ++rules_being_tried;
   bool fits = try_rule_prerequisites(search);
+  --rules_being_tried;
   f->stem = saved_stem;
   r->in_use = false;
   if (fits) {
@@ -79,6 +83,8 @@ bool try_candidates(implicit_search &search) {
 }
 
 }  // namespace
+
+unsigned rules_in_use() { return rules_being_tried; }
 
 bool search_pattern_rules(file *f, bool archive, unsigned depth,
                           unsigned level) {

@@ -59,6 +59,10 @@ struct implicit_search {
   const rule_candidate *stem_defined_for = nullptr;
 };
 
+// How many rules are being tried by the searches in progress (each is
+// left alone by the searches nested in it).
+unsigned rules_in_use();
+
 // Fills search.candidates with the rules whose target patterns match, sorted
 // by stem length (stable), match-anything rules ruled out when a specific
 // rule matched.  False when there is none.

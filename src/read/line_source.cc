@@ -1,5 +1,5 @@
-// Splitting a makefile stream or a string into logical lines: a logical line
-// ends at a newline preceded by an even number of backslashes.  The
+// Splitting a makefile or a string into logical lines: a logical line ends
+// at a newline preceded by an even number of backslashes.  The
 // backslash-newline pairs stay in the text for join_continued_lines.
 #include "read/line_source.h"
 
@@ -18,107 +18,110 @@ void open_string_source(line_source *source, char *text,
   source->location = where;
 }
 
-void open_stream_source(line_source *source, FILE *stream,
-                        const char *file_name, size_t buffer_size) {
-  *source = line_source{};
-  source->stream = stream;
-  source->size = buffer_size;
-  source->start = source->line = static_cast<char *>(xmalloc(buffer_size));
-  source->start[0] = '\0';
-  source->location = makefile_location{file_name, 1};
-}
-
-void close_stream_source(line_source *source) {
-  free(source->start);
-  source->start = source->line = nullptr;
-}
-
 namespace {
 
-// Reads bytes into [at, at + room) up to and including a newline; returns
-// how many were stored.  Unlike a plain line reader it reports NUL bytes
-// faithfully, so the caller can see where they are.
-size_t read_chunk(FILE *stream, char *at, size_t room) {
-  size_t count = 0;
-  while (count < room) {
-    int c = getc(stream);
-    if (c == EOF) break;
-    at[count++] = static_cast<char>(c);
-    if (c == '\n') break;
+// Reads the whole stream into the source's buffer: one read for a small
+// makefile, however many lines it has.  The stream is unbuffered, so the
+// bytes go straight into the buffer, without a second copy.
+void read_whole_stream(line_source *source, FILE *stream) {
+  setvbuf(stream, nullptr, _IONBF, 0);
+  size_t used = 0;
+  for (;;) {
+    if (source->size - used < 2) {
+      source->size *= 2;
+      source->start =
+          static_cast<char *>(xrealloc(source->start, source->size));
+    }
+    size_t count =
+        fread(source->start + used, 1, source->size - used - 1, stream);
+    used += count;
+    if (count == 0 && (feof(stream) || ferror(stream))) break;
   }
-  return count;
-}
-
-// Discards the rest of a physical line; true when its newline was met.
-bool skip_rest_of_line(FILE *stream) {
-  int c;
-  while ((c = getc(stream)) != EOF)
-    if (c == '\n') return true;
-  return false;
-}
-
-void grow_buffer(line_source *source, size_t new_size) {
-  source->start = static_cast<char *>(xrealloc(source->start, new_size));
-  source->size = new_size;
-}
-
-// A NUL byte loses the rest of its physical line; the line still ends
-// there, so the next physical line does not join it by accident.
-size_t drop_text_after_nul(line_source *source, char *chunk, size_t length) {
-  char *nul = static_cast<char *>(memchr(chunk, '\0', length));
-  if (!nul) return length;
-  error(&source->location, "warning: NUL character seen; rest of line ignored");
-  bool had_newline = chunk[length - 1] == '\n';
-  if (!had_newline) had_newline = skip_rest_of_line(source->stream);
-  if (!had_newline) return static_cast<size_t>(nul - chunk);
-  *nul = '\n';
-  return static_cast<size_t>(nul - chunk) + 1;
+  if (ferror(stream)) fatal_with_errno(source->location.file_name);
+  source->start[used] = '\0';
+  source->end = source->start + used;
 }
 
 }  // namespace
 
-long read_logical_line(line_source *source) {
-  if (!source->stream) return next_string_line(source);
-  size_t used = 0;
+void open_stream_source(line_source *source, FILE *stream,
+                        const char *file_name, size_t buffer_size) {
+  *source = line_source{};
+  source->whole_file = true;
+  source->size = buffer_size < 64 ? 64 : buffer_size;
+  source->start = static_cast<char *>(xmalloc(source->size));
+  source->location = makefile_location{file_name, 1};
+  read_whole_stream(source, stream);
+  source->line = source->next = source->start;
+}
+
+void close_stream_source(line_source *source) {
+  free(source->start);
+  source->start = source->line = source->next = source->end = nullptr;
+}
+
+namespace {
+
+// A NUL byte loses the rest of its physical line [line, newline); the line
+// still ends there, so the next physical line does not join it by
+// accident.  Returns where the kept text ends.
+char *drop_text_after_nul(line_source *source, char *line, char *newline) {
+  char *nul = static_cast<char *>(memchr(line, '\0', newline - line));
+  if (!nul) return newline;
+  error(&source->location, "warning: NUL character seen; rest of line ignored");
+  return nul;
+}
+
+}  // namespace
+
+// The logical line is gathered in place: text moves down only when a
+// carriage return or the text after a NUL byte was dropped before it.
+long next_buffer_line(line_source *source) {
+  if (source->next >= source->end) return -1;
+  char *line = source->next;
+  char *out = line;  // where the next physical line's text goes
+  char *read = line;
   long newlines = 0;
-  bool read_any = false;
-  source->start[0] = '\0';
   for (;;) {
-    size_t room = source->size - used - 1;
-    size_t length = read_chunk(source->stream, source->start + used, room);
-    if (length == 0) break;
-    read_any = true;
-    char *chunk = source->start + used;
-    length = drop_text_after_nul(source, chunk, length);
-    used += length;
-    source->start[used] = '\0';
-    if (length == 0 || chunk[length - 1] != '\n') {
-      if (length == room) grow_buffer(source, source->size * 2);
-      if (feof(source->stream) || ferror(source->stream)) break;
-      continue;
-    }
-    ++newlines;
-    char *newline = source->start + used - 1;
-    // Windows line ends read the same as plain ones.
-    if (newline > source->start && newline[-1] == '\r') {
-      newline[-1] = '\n';
-      *newline-- = '\0';
-      --used;
-    }
-    long backslashes = 0;
-    while (newline - backslashes > source->start &&
-           newline[-1 - backslashes] == '\\')
-      ++backslashes;
-    if (backslashes % 2 == 0) {
-      *newline = '\0';
+    char *newline = static_cast<char *>(memchr(read, '\n', source->end - read));
+    char *text_end =
+        drop_text_after_nul(source, read, newline ? newline : source->end);
+    if (!newline) {
+      memmove(out, read, text_end - read);
+      out += text_end - read;
+      *out = '\0';
+      source->next = source->end;
       break;
     }
-    if (source->size - used < 80) grow_buffer(source, source->size * 2);
+    ++newlines;
+    // Windows line ends read the same as plain ones.
+    if (text_end > read && text_end[-1] == '\r') --text_end;
+    if (out != read) memmove(out, read, text_end - read);
+    out += text_end - read;
+    read = newline + 1;
+    long backslashes = 0;
+    while (out - backslashes > line && out[-1 - backslashes] == '\\')
+      ++backslashes;
+    if (backslashes % 2 == 0) {
+      *out = '\0';
+      source->next = read;
+      break;
+    }
+    *out++ = '\n';
+    // A continuation on the last line keeps its newline.
+    if (read >= source->end) {
+      *out = '\0';
+      source->next = read;
+      break;
+    }
   }
-  if (ferror(source->stream)) fatal_with_errno(source->location.file_name);
-  source->line = source->start;
-  if (newlines > 0) return newlines;
-  return read_any ? 1 : -1;
+  source->line = line;
+  return newlines > 0 ? newlines : 1;
+}
+
+long read_logical_line(line_source *source) {
+  if (source->whole_file) return next_buffer_line(source);
+  return next_string_line(source);
 }
 
 long next_string_line(line_source *source) {

@@ -1,5 +1,5 @@
-// One open source of makefile lines: a makefile stream or a string of
-// makefile text, read one logical line at a time.
+// One open source of makefile lines: the whole text of a makefile, or a
+// string of makefile text, read one logical line at a time.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -7,11 +7,12 @@
 #include "output/location.h"
 
 struct line_source {
-  char *line = nullptr;    // start of the current logical line
-  char *next = nullptr;    // string sources: where the next line starts
-  char *start = nullptr;   // start of the buffer (the string itself)
-  size_t size = 0;         // buffer size; for a string its length
-  FILE *stream = nullptr;  // null for a string source
+  char *line = nullptr;     // start of the current logical line
+  char *next = nullptr;     // where the next line starts
+  char *start = nullptr;    // start of the buffer (the string itself)
+  char *end = nullptr;      // makefile text: the end of what was read
+  size_t size = 0;          // buffer size; for a string its length
+  bool whole_file = false;  // the buffer is a makefile's own text
   makefile_location location{nullptr, 1};
   // Physical lines of the current logical line, added to the line number
   // when the next line is read.
@@ -21,9 +22,12 @@ struct line_source {
 // Sets up a source over a writable string; its newlines become NULs.
 void open_string_source(line_source *source, char *text,
                         const makefile_location &where);
-// Sets up a source over an open stream with a buffer of `buffer_size`.
+// Reads all of an open stream (which the caller closes) into a buffer of
+// its own, starting at `buffer_size` bytes and grown as needed; a read
+// error is fatal.
 void open_stream_source(line_source *source, FILE *stream,
                         const char *file_name, size_t buffer_size);
+// Frees the buffer of a stream source.
 void close_stream_source(line_source *source);
 
 // Reads the next logical line into source->line.  Returns the number of
@@ -31,6 +35,7 @@ void close_stream_source(line_source *source);
 // all carry the location it was given), or -1 at the end of the input.
 long read_logical_line(line_source *source);
 long next_string_line(line_source *source);
+long next_buffer_line(line_source *source);
 
 // Advances the line number past the current line and reads the next one;
 // the result is that of read_logical_line.

@@ -84,15 +84,18 @@ void read_stream(FILE *stream, const char *found_name, const char *asked_name,
   makefile_location list_location{asked_name, 1};
   assign_variable(&list_location, "MAKEFILE_LIST", found_name, origin_makefile,
                   flavor_append, false);
+  // The makefile is read whole and closed before its lines are
+  // evaluated: nested includes hold no open file, and a stop while they
+  // run leaves none behind.
   line_source source;
-  open_stream_source(&source, stream, asked_name, 200);
   reader.open_streams.push_back(stream);
+  open_stream_source(&source, stream, asked_name, 8192);
+  reader.open_streams.pop_back();
+  fclose(stream);
   const makefile_location *saved_location = expansion.current_location;
   expansion.current_location = &source.location;
   eval_lines(&source, !(flags & read_no_default_goal));
   expansion.current_location = saved_location;
-  reader.open_streams.pop_back();
-  fclose(stream);
   close_stream_source(&source);
 }
 
