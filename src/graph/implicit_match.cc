@@ -147,12 +147,14 @@ bool collect_candidates(implicit_search &search) {
                 "Avoiding implicit rule recursion.\n");
   if (search.length == 0) return false;
   bool specific_matched = false;
-  char last = search.name[search.length - 1];
-  for (const indexed_target &t : specific_targets_ending_in(last))
+  const auto &specific =
+      specific_targets_ending_in(search.name[search.length - 1]);
+  const auto &anything = match_anything_targets();
+  search.candidates.reserve(specific.size() + anything.size());
+  for (const indexed_target &t : specific)
     if (consider(search, t.r, t.index)) specific_matched = true;
   sort_by_stem_length(search.candidates);
-  for (const indexed_target &t : match_anything_targets())
-    consider(search, t.r, t.index);
+  for (const indexed_target &t : anything) consider(search, t.r, t.index);
   if (search.candidates.empty()) return false;
   if (specific_matched)
     for (rule_candidate &c : search.candidates)

@@ -23,8 +23,42 @@ inline std::string leading_key(std::string_view leading) {
   return '\1' + std::string(leading.substr(0, 2));
 }
 
-// The hash an index keeps for a key text in a place.
-uint64_t name_key_hash(std::string_view where, std::string_view key);
+// The hash an index keeps for a key text in a place: FNV-1a over the place,
+// a separator and the key, then a final mix.  The state after the place is
+// kept, so that the keys of one name are hashed without hashing its
+// directory again, and a key in parts without joining them.
+class name_key_hasher {
+ public:
+  explicit name_key_hasher(std::string_view where) {
+    mix(where);
+    state_ = (state_ ^ 0x100) * 0x100000001b3ull;
+  }
+  uint64_t key(std::string_view a, std::string_view b = {},
+               std::string_view c = {}) const {
+    name_key_hasher copy = *this;
+    copy.mix(a);
+    copy.mix(b);
+    copy.mix(c);
+    uint64_t hash = copy.state_;
+    hash ^= hash >> 29;
+    hash *= 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 32);
+  }
+
+ private:
+  void mix(std::string_view text) {
+    for (unsigned char c : text) state_ = (state_ ^ c) * 0x100000001b3ull;
+  }
+  uint64_t state_ = 0xcbf29ce484222325ull;
+};
+
+inline uint64_t name_key_hash(std::string_view where, std::string_view key) {
+  return name_key_hasher(where).key(key);
+}
+
+// Where the first run of stem characters of `last_component` lies:
+// [*start, *end); false when it has none.
+bool shape_run(std::string_view last_component, size_t *start, size_t *end);
 
 // The keys under which a name is indexed, as 64-bit hashes of `where`
 // (the directory, or nothing) and the key text: the shape of its last
@@ -36,8 +70,11 @@ uint64_t name_key_hash(std::string_view where, std::string_view key);
 template <typename adder>
 void for_each_name_key(std::string_view where, std::string_view last_component,
                        adder add) {
-  std::string shape;
-  if (name_shape(last_component, &shape)) add(name_key_hash(where, shape));
+  name_key_hasher hasher(where);
+  size_t start, end;
+  if (shape_run(last_component, &start, &end))
+    add(hasher.key(last_component.substr(0, start), "#",
+                   last_component.substr(end)));
   for (size_t n = 1; n <= 2 && n <= last_component.size(); ++n)
-    add(name_key_hash(where, leading_key(last_component.substr(0, n))));
+    add(hasher.key("\1", last_component.substr(0, n)));
 }
