@@ -1,6 +1,10 @@
 // Open addressing with double hashing over a power-of-two slot array.  The
 // second hash is computed only when the first slot does not settle a search,
 // and at least a sixteenth of the slots stay empty so every search ends.
+// Behind the slots, in the same allocation, each slot's item has its
+// primary hash: a search compares keys only where the hashes agree, which
+// keeps long probe sequences in a full table cheap, and a rebuild does not
+// hash the items again.
 #include "support/hash_table.h"
 
 #include <cstdlib>
@@ -20,7 +24,37 @@ void count_one(int32_t &counter) {
 }
 
 void **allocate_slots(uint32_t slot_count) {
-  return static_cast<void **>(xcalloc(sizeof(void *) * slot_count));
+  return static_cast<void **>(
+      xcalloc((sizeof(void *) + sizeof(uint32_t)) * slot_count));
+}
+
+uint32_t *hashes_of(const hash_table *table) {
+  return reinterpret_cast<uint32_t *>(table->slots + table->slot_count);
+}
+
+// The slot for `key`, whose primary hash is `hash`.
+void **probe_with_hash(hash_table *table, const void *key, uint32_t hash) {
+  uint32_t mask = table->slot_count - 1;
+  uint32_t index = hash & mask;
+  const uint32_t *hashes = hashes_of(table);
+  uint32_t step = 0;
+  void **first_deleted = nullptr;
+  count_one(table->lookups);
+  for (;;) {
+    void **slot = &table->slots[index];
+    void *item = *slot;
+    if (item == nullptr) return first_deleted != nullptr ? first_deleted : slot;
+    if (item == hash_deleted_marker) {
+      if (first_deleted == nullptr) first_deleted = slot;
+    } else if (item == key ||
+               (hashes[index] == hash && table->compare(key, item) == 0)) {
+      return slot;
+    } else {
+      count_one(table->collisions);
+    }
+    if (step == 0) step = table->step_hash(key) | 1;
+    index = (index + step) & mask;
+  }
 }
 
 uint32_t fill_limit_for(uint32_t slot_count) {
@@ -32,6 +66,7 @@ uint32_t fill_limit_for(uint32_t slot_count) {
 void rebuild(hash_table *table) {
   void **old_slots = table->slots;
   uint32_t old_count = table->slot_count;
+  const uint32_t *old_hashes = hashes_of(table);
   uint32_t new_count = old_count;
   if (static_cast<uint32_t>(table->item_count) >= table->fill_limit)
     new_count *= 2;
@@ -44,8 +79,11 @@ void rebuild(hash_table *table) {
   table->slots = new_slots;
   for (uint32_t i = 0; i < old_count; ++i) {
     void *item = old_slots[i];
-    if (item != nullptr && item != hash_deleted_marker)
-      *hash_table_probe(table, item) = item;
+    if (item != nullptr && item != hash_deleted_marker) {
+      void **slot = probe_with_hash(table, item, old_hashes[i]);
+      *slot = item;
+      hashes_of(table)[slot - table->slots] = old_hashes[i];
+    }
   }
   table->free_slots =
       table->slot_count - static_cast<uint32_t>(table->item_count);
@@ -60,6 +98,7 @@ bool store(hash_table *table, const void *item, void **slot) {
     if (*slot == nullptr) table->free_slots -= 1;
   }
   *slot = const_cast<void *>(item);
+  hashes_of(table)[slot - table->slots] = table->primary_hash(item);
   if (table->free_slots < table->slot_count - table->fill_limit) {
     rebuild(table);
     return true;
@@ -95,25 +134,7 @@ void hash_table_init(hash_table *table, unsigned long size_hint,
 }
 
 void **hash_table_probe(hash_table *table, const void *key) {
-  uint32_t mask = table->slot_count - 1;
-  uint32_t index = table->primary_hash(key) & mask;
-  uint32_t step = 0;
-  void **first_deleted = nullptr;
-  count_one(table->lookups);
-  for (;;) {
-    void **slot = &table->slots[index];
-    void *item = *slot;
-    if (item == nullptr) return first_deleted != nullptr ? first_deleted : slot;
-    if (item == hash_deleted_marker) {
-      if (first_deleted == nullptr) first_deleted = slot;
-    } else if (item == key || table->compare(key, item) == 0) {
-      return slot;
-    } else {
-      count_one(table->collisions);
-    }
-    if (step == 0) step = table->step_hash(key) | 1;
-    index = (index + step) & mask;
-  }
+  return probe_with_hash(table, key, table->primary_hash(key));
 }
 
 void *hash_table_find(hash_table *table, const void *key) {
