@@ -153,7 +153,7 @@ from datetime import datetime, timezone
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir, "support"))
-from process_groups import kill_session  # noqa: E402
+from process_groups import default_signals, kill_session  # noqa: E402
 
 DEFAULT_PATH = "/usr/local/bin:/usr/bin:/bin"
 SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
@@ -531,15 +531,18 @@ class native_runner:
             limits=None):
         stdout_file = open(stdout_path, "wb") if stdout_path else None
 
-        def apply_limits():
-            for kind, value in limits.items():
+        def prepare_child():
+            # A runner started in the background may ignore SIGINT; the
+            # program starts as it would from a terminal.
+            default_signals()
+            for kind, value in (limits or {}).items():
                 resource.setrlimit(kind, (value, value))
 
         process = subprocess.Popen(
             argv, executable=self.binary, cwd=cwd, env=env,
             stdin=subprocess.PIPE if stdin_bytes is not None else subprocess.DEVNULL,
             stdout=stdout_file or subprocess.PIPE, stderr=subprocess.PIPE,
-            start_new_session=True, preexec_fn=apply_limits if limits else None)
+            start_new_session=True, preexec_fn=prepare_child)
         try:
             out, err = process.communicate(stdin_bytes, timeout=timeout)
             status = process.returncode
