@@ -9,13 +9,9 @@
 #   WORDS    the smaller list size (default: 20000)
 set -eu
 
-program=${1:-build/release/zuvmake}
+. "$(dirname "$0")/bench_common.sh"
+bench_start "$@"
 words=${2:-20000}
-case $program in /*) ;; *) program=$(pwd)/$program ;; esac
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # A makefile defining `list` (n words w1..wn) and `half` (every second one)
 # followed by one workload; the result is only counted, so output is small.

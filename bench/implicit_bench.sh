@@ -14,14 +14,10 @@
 #   N        the number of objects (default: 10000)
 set -eu
 
-program=${1:-build/release/zuvmake}
+. "$(dirname "$0")/bench_common.sh"
+bench_start "$@"
 count=${2:-10000}
-case $program in /*) ;; *) program=$(pwd)/$program ;; esac
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 command -v ninja >/dev/null || { echo "ninja is not installed" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # The sources, the makefile and the equivalent build.ninja.
 generate() {
@@ -47,26 +43,14 @@ generate() {
   }')
 }
 
-seconds() {
-  best=
-  for run in 1 2 3; do
-    start=$(date +%s.%N)
-    (cd "$work/project" && "$@" >/dev/null 2>&1)
-    end=$(date +%s.%N)
-    best=$(echo "$start $end $best" | awk '{ t = $2 - $1
-      if ($3 != "" && $3 < t) t = $3; printf "%.3f", t }')
-  done
-  echo "$best"
-}
-
 generate "$work/project" "$count"
 echo "building $count objects with each tool once..."
 (cd "$work/project" && "$program" -j2 >/dev/null && ninja -j2 >/dev/null)
 (cd "$work/project" && "$program" -q) ||
   { echo "zuvmake does not see the ninja-built tree as up to date" >&2; exit 1; }
 
-ours=$(seconds "$program")
-theirs=$(seconds ninja)
+ours=$(best_seconds 3 "$work/project" "$program")
+theirs=$(best_seconds 3 "$work/project" ninja)
 printf '%8s %12s %12s %7s\n' objects zuvmake-noop ninja-noop ratio
 printf '%8d %12s %12s %7s\n' "$count" "$ours" "$theirs" \
   "$(echo "$ours $theirs" | awk '{ printf "%.1f", $1 / $2 }')"

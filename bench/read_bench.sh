@@ -12,13 +12,9 @@
 #            block is about a dozen lines and as many expansions
 set -eu
 
-program=${1:-build/release/zuvmake}
+. "$(dirname "$0")/bench_common.sh"
+bench_start "$@"
 blocks=${2:-10000}
-case $program in /*) ;; *) program=$(pwd)/$program ;; esac
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # One makefile of n blocks in directory $1, with the included files beside
 # it.  Every value stays short, so the work per block is constant except

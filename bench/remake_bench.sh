@@ -16,13 +16,9 @@
 #   N        the number of objects (default: 2000)
 set -eu
 
-program=${1:-build/release/zuvmake}
+. "$(dirname "$0")/bench_common.sh"
+bench_start "$@"
 count=${2:-2000}
-case $program in /*) ;; *) program=$(pwd)/$program ;; esac
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # The sources and headers, shared by both projects, and the two makefiles.
 generate() {
@@ -51,19 +47,6 @@ generate() {
   }')
 }
 
-seconds() {
-  dir=$1
-  best=
-  for run in 1 2 3 4 5; do
-    start=$(date +%s.%N)
-    (cd "$dir" && "$program" >/dev/null 2>&1)
-    end=$(date +%s.%N)
-    best=$(echo "$start $end $best" | awk '{ t = $2 - $1
-      if ($3 != "" && $3 < t) t = $3; printf "%.3f", t }')
-  done
-  echo "$best"
-}
-
 for style in inline generated; do
   generate "$work/$style" "$count" "$style"
   (cd "$work/$style" && "$program" >/dev/null 2>&1)
@@ -71,8 +54,8 @@ for style in inline generated; do
     { echo "the $style project is not up to date after building it" >&2; exit 1; }
 done
 
-inline=$(seconds "$work/inline")
-generated=$(seconds "$work/generated")
+inline=$(best_seconds 5 "$work/inline" "$program")
+generated=$(best_seconds 5 "$work/generated" "$program")
 printf '%8s %12s %15s %7s\n' objects inline-noop generated-noop ratio
 printf '%8d %12s %15s %7s\n' "$count" "$inline" "$generated" \
   "$(echo "$generated $inline" | awk '{ printf "%.2f", $1 / $2 }')"

@@ -12,14 +12,10 @@
 #   SIZES    default: 100000 200000 500000 1000000
 set -eu
 
-program=${1:-build/release/zuvmake}
+. "$(dirname "$0")/bench_common.sh"
+bench_start "$@"
 [ $# -gt 0 ] && shift
 sizes=${*:-100000 200000 500000 1000000}
-case $program in /*) ;; *) program=$(pwd)/$program ;; esac
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 generate() {
   shape=$1 n=$2
