@@ -34,18 +34,21 @@ bool member_name_matches(const char *wanted, const char *found,
 
 bool archive_member_date(const char *archive, const char *member,
                          int64_t *seconds) {
+  // The date is kept aside rather than returned through the scan's result,
+  // which is a long: 32 bits on 64-bit Windows, too small for dates past 2038.
   std::string why;
+  int64_t date = 0;
   long result = archive_scan(
       archive,
-      [member](const archive_member &m) -> long {
-        return member_name_matches(member, m.name.c_str(), m.truncated)
-                   ? static_cast<long>(m.date)
-                   : 0;
+      [member, &date](const archive_member &m) -> long {
+        if (!member_name_matches(member, m.name.c_str(), m.truncated)) return 0;
+        date = m.date;
+        return 1;
       },
       &why);
   if (result == archive_invalid) report_damage(archive, why);
-  if (result <= 0) return false;
-  *seconds = result;
+  if (result <= 0 || date <= 0) return false;
+  *seconds = date;
   return true;
 }
 

@@ -41,6 +41,8 @@ const std::string name_after_header =
 const std::string full_width =
     magic + header("abcdefghijklmnop", "40", "2") + "qq";
 const std::string dated_zero = magic + header("z.o/", "0", "2") + "zz";
+// Past 2038: more than a 32-bit long holds.
+const std::string dated_2100 = magic + header("y.o/", "4102444800", "2") + "yy";
 
 class archive_test : public ::testing::Test {
  protected:
@@ -92,6 +94,7 @@ TEST_F(archive_test, member_dates_from_every_header_form) {
       {&full_width, "abcdefghijklmnopqrst", 40},  // first 15 agree
       {&full_width, "abcdefghijklmnZ", -1},
       {&dated_zero, "z.o", -1},
+      {&dated_2100, "y.o", 4102444800},
   };
   for (const date_case &c : cases)
     EXPECT_EQ(date_of(write(*c.archive), c.member), c.date) << c.member;
