@@ -99,6 +99,22 @@ char *parse_assignment(char *line, variable *result) {
   return after_operator;
 }
 
+char *parse_expanded_assignment(char *text, variable *result) {
+  char *equals = strchr(text, '=');
+  if (!equals) return nullptr;
+  char *op = equals;
+  if (op - text >= 2 && op[-1] == ':' && op[-2] == ':')
+    op -= 2;
+  else if (op > text && strchr(":+?!", op[-1]))
+    --op;
+  size_t length = 0;
+  result->flavor = operator_at(op, &length);
+  result->name = text;
+  result->name_length = static_cast<uint32_t>(op - text);
+  result->value = equals + 1;
+  return equals + 1;
+}
+
 char *parse_assignment_expanded(char *line, variable *result) {
   char *end = parse_assignment(line, result);
   if (!end) return nullptr;
@@ -138,12 +154,13 @@ struct planned_definition {
 
 namespace {
 
-char *run_shell_assignment(const makefile_location *where, const char *value) {
+char *run_shell_assignment(const makefile_location *where, const char *value,
+                           bool expanded) {
   // Without a command runner "!=" is as unavailable as $(shell).
   if (!vars_hooks.run_shell_capture)
     fatal(where && where->file_name ? where : nullptr,
           "unimplemented on this platform: function '%s'", "shell");
-  char *command = expand_to_new(value, nullptr);
+  char *command = expanded ? xstrdup(value) : expand_to_new(value, nullptr);
   char *saved;
   size_t saved_size;
   buffer_install_fresh(&saved, &saved_size);
@@ -160,16 +177,20 @@ variable *find_for_append(const char *name, size_t length,
 }
 
 planned_definition plan_append(const char *name, const char *value,
-                               bool target_specific) {
+                               bool target_specific, bool expanded) {
   planned_definition plan{value, nullptr, true, false, nullptr, nullptr};
   size_t length = strlen(name);
   variable *old = find_for_append(name, length, target_specific);
   if (target_specific) plan.append = !old || old->append;
   if (!old) return plan;
   if (!old->recursive) {
+    plan.recursive = false;
+    if (expanded) {
+      plan.extended = old;
+      return plan;
+    }
     plan.owned = expand_to_new(value, nullptr);
     plan.value = plan.owned;
-    plan.recursive = false;
     // The expansion may have redefined the variable or removed it; then
     // the expanded text alone is the value.
     old = find_for_append(name, length, target_specific);
@@ -181,24 +202,25 @@ planned_definition plan_append(const char *name, const char *value,
 
 planned_definition plan_definition(const makefile_location *where,
                                    const char *name, const char *value,
-                                   variable_flavor flavor,
-                                   bool target_specific) {
+                                   variable_flavor flavor, bool target_specific,
+                                   bool expanded) {
   planned_definition plan{value, nullptr, true, false, nullptr, nullptr};
   switch (flavor) {
     case flavor_simple:
+      plan.recursive = false;
+      if (expanded) return plan;
       plan.owned = expand_to_new(value, nullptr);
       plan.value = plan.owned;
-      plan.recursive = false;
       return plan;
     case flavor_recursive:
       return plan;
     case flavor_append:
-      return plan_append(name, value, target_specific);
+      return plan_append(name, value, target_specific, expanded);
     case flavor_conditional:
       plan.found = find_variable(name, strlen(name));
       return plan;
     case flavor_shell:
-      plan.owned = run_shell_assignment(where, value);
+      plan.owned = run_shell_assignment(where, value, expanded);
       plan.value = plan.owned;
       return plan;
     default:
@@ -246,13 +268,11 @@ variable *define_appended(const makefile_location *where, const char *name,
   return v;
 }
 
-}  // namespace
-
-variable *assign_variable(const makefile_location *where, const char *name,
-                          const char *value, variable_origin origin,
-                          variable_flavor flavor, bool target_specific) {
+variable *assign(const makefile_location *where, const char *name,
+                 const char *value, variable_origin origin,
+                 variable_flavor flavor, bool target_specific, bool expanded) {
   planned_definition plan =
-      plan_definition(where, name, value, flavor, target_specific);
+      plan_definition(where, name, value, flavor, target_specific, expanded);
   if (plan.found) {
     if (plan.found->special) run_assignment_hook(plan.found);
     return plan.found;
@@ -282,6 +302,21 @@ variable *assign_variable(const makefile_location *where, const char *name,
   v->append = plan.append;
   if (v->special) run_assignment_hook(v);
   return v;
+}
+
+}  // namespace
+
+variable *assign_variable(const makefile_location *where, const char *name,
+                          const char *value, variable_origin origin,
+                          variable_flavor flavor, bool target_specific) {
+  return assign(where, name, value, origin, flavor, target_specific, false);
+}
+
+variable *assign_expanded_variable(const char *name, const char *value,
+                                   variable_origin origin,
+                                   variable_flavor flavor) {
+  if (name[0] == '\0') fatal(nullptr, "empty variable name");
+  return assign(nullptr, name, value, origin, flavor, false, true);
 }
 
 variable *try_assignment(const makefile_location *where, char *line,

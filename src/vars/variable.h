@@ -173,6 +173,12 @@ void remove_from_set(const char *name, size_t length, variable_origin origin,
 // returns the position just after the operator, or null when the line is
 // not an assignment.
 char *parse_assignment(char *line, variable *result);
+// Recognises «name op value» in a text whose expansion is done (an
+// assignment handed down in MAKEFLAGS, where every blank was escaped): the
+// first '=' ends the operator, the name is everything before the operator,
+// blanks and '$' included, and the value keeps its leading blanks.  Fills
+// `result` like parse_assignment; null when there is no '='.
+char *parse_expanded_assignment(char *text, variable *result);
 // parse_assignment, then the name is expanded into a heap copy (the caller
 // frees result->name).  An empty name is fatal at result->defined_at.
 char *parse_assignment_expanded(char *line, variable *result);
@@ -182,6 +188,12 @@ char *parse_assignment_expanded(char *line, variable *result);
 variable *assign_variable(const makefile_location *where, const char *name,
                           const char *value, variable_origin origin,
                           variable_flavor flavor, bool target_specific);
+// assign_variable into the global set for a value whose expansion is done:
+// no operator expands it again («:=» stores it, «+=» adds it to a simple
+// variable, «!=» runs it as it stands).  An empty name is fatal.
+variable *assign_expanded_variable(const char *name, const char *value,
+                                   variable_origin origin,
+                                   variable_flavor flavor);
 // parse_assignment_expanded + assign_variable; null when `line` is not an
 // assignment.
 variable *try_assignment(const makefile_location *where, char *line,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,48 @@ TEST_F(Makeflags, SubMakeDecodesWhatTheParentComposed) {
   // The goal stays the parent's own.
   EXPECT_EQ(plain_arguments.goal_list.count, 0u);
   EXPECT_EQ(lookup("MAKECMDGOALS"), nullptr);
+}
+
+// Command-line variables reach a sub-make with the very name, value and
+// flavour the parent had, whatever '$', blanks and backslashes they hold.
+TEST_F(Makeflags, SubMakeSeesTheParentsVariablesUnchanged) {
+  struct definition {
+    std::string name, value;
+    bool recursive;
+    bool operator==(const definition &) const = default;
+  };
+  const auto definitions = [] {
+    std::vector<definition> list;
+    for (const variable *v : plain_arguments.command_line_variables)
+      list.push_back({v->name, v->value, v->recursive != 0});
+    return list;
+  };
+  const std::vector<std::vector<const char *>> cases = {
+      {"A$$x=1"},                  // a '$' in the name
+      {"A$$$$(=1"},                // ... and an open reference
+      {"B:=$$y", "R=$$$$z $(q)"},  // '$' in simple and recursive values
+      {"C=", "C+=3"},              // a value that starts with a blank
+      {"D:=$(nothing)  two\\ ", "E=a\\b\\ c\t"},
+      {"F:=x", "F+=$$y"},  // appended to a simple variable
+      {"$(subst x, ,AxB)=1", "$(subst x,:,CxD#)=2"},  // blank, ':', '#'
+  };
+  for (const auto &arguments : cases) {
+    reset_all();
+    decode(arguments);
+    define_command_line_variables_text();
+    build_makeflags(true, false);
+    const std::vector<definition> parent = definitions();
+    std::string inherited = expand("$(MAKEFLAGS)");
+
+    reset_all();
+    define_variable("MAKEFLAGS", inherited.c_str(), origin_environment, true);
+    parse_env_switches("MAKEFLAGS", 9);
+    std::vector<definition> child = definitions();
+    std::reverse(child.begin(), child.end());
+    EXPECT_EQ(child, parent) << arguments[0] << " -> " << inherited;
+    for (const definition &d : child)
+      EXPECT_EQ(lookup(d.name.c_str())->origin, origin_command_line);
+  }
 }
 
 TEST_F(Makeflags, EnvironmentSwitchTexts) {

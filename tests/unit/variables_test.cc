@@ -233,6 +233,52 @@ TEST_F(variables_test, parse_assignment_recognises_operators_and_names) {
   }
 }
 
+// An assignment handed down in MAKEFLAGS has been expanded and unescaped
+// already: the first '=' ends the operator, the rest is taken as it stands.
+TEST_F(variables_test, expanded_assignment_is_taken_as_it_stands) {
+  const parse_case cases[] = {
+      {"x=1", "x", flavor_recursive, "1"},
+      {"x:= a", "x", flavor_simple, " a"},
+      {"x::=1", "x", flavor_simple, "1"},
+      {"x:::=1", "x:", flavor_simple, "1"},
+      {"x+=1", "x", flavor_append, "1"},
+      {"x?=1", "x", flavor_conditional, "1"},
+      {"x!=date", "x", flavor_shell, "date"},
+      {"a b$(c =\t", "a b$(c ", flavor_recursive, "\t"},
+      {"a:b#c=d=e", "a:b#c", flavor_recursive, "d=e"},
+      {"=v", "", flavor_recursive, "v"},
+      {"x", nullptr, flavor_none, nullptr},
+  };
+  for (const auto &c : cases) {
+    std::string line = c.line;
+    variable parsed{};
+    char *end = parse_expanded_assignment(line.data(), &parsed);
+    if (!c.name) {
+      EXPECT_EQ(end, nullptr) << c.line;
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << c.line;
+    EXPECT_EQ(std::string(parsed.name, parsed.name_length), c.name) << c.line;
+    EXPECT_EQ(parsed.flavor, c.flavor) << c.line;
+    EXPECT_STREQ(parsed.value, c.value) << c.line;
+  }
+
+  // No operator expands the value again.
+  set("y", "1");
+  variable *s =
+      assign_expanded_variable("s", "$(y)", origin_command_line, flavor_simple);
+  EXPECT_STREQ(s->value, "$(y)");
+  EXPECT_FALSE(s->recursive);
+  EXPECT_STREQ(
+      assign_expanded_variable("s", "$$", origin_command_line, flavor_append)
+          ->value,
+      "$(y) $$");
+  EXPECT_FALSE(s->recursive);
+  EXPECT_EXIT(
+      assign_expanded_variable("", "1", origin_command_line, flavor_recursive),
+      testing::ExitedWithCode(2), "empty variable name");
+}
+
 TEST_F(variables_test, assignment_name_is_expanded) {
   set("n", "foo");
   variable *v = assign_line("$(n)_$(n) = 1");
