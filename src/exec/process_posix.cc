@@ -1,6 +1,7 @@
 // The process layer on POSIX hosts: posix_spawn with the argument vector as
-// it is, the program looked up on the child's PATH, waitpid for the status
-// (real signal numbers and the core-dump flag).
+// it is, the program looked up on the child's PATH (by the system when it is
+// this program's PATH too), waitpid for the status (real signal numbers and
+// the core-dump flag).
 //
 // Every child (jobs and captures alike) leads a process group of its own, so
 // that an interrupt passed on to it reaches whatever its shell started.  The
@@ -155,10 +156,13 @@ const char *path_of(char **environment) {
   return nullptr;
 }
 
-bool is_executable_file(const std::string &path) {
+// Whether `path` names a file that can be run; *exists tells a file that
+// is there but cannot be run from one that is not there at all.  One call
+// for the names that are not there, which is what most of a PATH holds.
+bool is_executable_file(const std::string &path, bool *exists) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
+  *exists = stat(path.c_str(), &info) == 0;
+  return *exists && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // The file to execute for `name`: itself when it holds a '/', else the
@@ -182,21 +186,38 @@ bool find_program(const char *name, char **environment, std::string *path) {
     search = fallback.c_str();
   }
   bool denied = false;
+  std::string candidate;
   for (const char *element = search;; ++element) {
     const char *end = strchr(element, ':');
-    std::string directory(element,
-                          end ? size_t(end - element) : strlen(element));
-    std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-    if (is_executable_file(candidate)) {
+    size_t length = end ? size_t(end - element) : strlen(element);
+    if (length)
+      candidate.assign(element, length);
+    else
+      candidate.assign(".");
+    candidate += '/';
+    candidate += name;
+    bool exists = false;
+    if (is_executable_file(candidate, &exists)) {
       *path = candidate;
       return true;
     }
-    if (access(candidate.c_str(), F_OK) == 0) denied = true;
+    if (exists) denied = true;
     if (!end) break;
     element = end;
   }
   errno = denied ? EACCES : ENOENT;
   return false;
+}
+
+// Whether the system's own search may find `name`: it searches the PATH
+// of this program, which must then be the child's too.  It looks for the
+// program in the child, as it executes it, where a search here would look
+// for it twice and keep this program from starting the next job meanwhile.
+bool searched_by_system(const char *name, char **environment) {
+  if (!*name || strchr(name, '/')) return false;
+  const char *ours = getenv("PATH");
+  const char *theirs = environment ? path_of(environment) : ours;
+  return ours && theirs && (ours == theirs || strcmp(ours, theirs) == 0);
 }
 
 // "<program>: NAME: <system text>" on `fd`, as a child that could not run
@@ -216,7 +237,9 @@ int spawn(char **argv, char **environment,
           const posix_spawn_file_actions_t *actions, pid_t *pid) {
   std::string program;
   if (!argv || !argv[0]) return ENOENT;
-  if (!find_program(argv[0], environment, &program)) return errno;
+  bool search_in_child = searched_by_system(argv[0], environment);
+  if (!search_in_child && !find_program(argv[0], environment, &program))
+    return errno;
   prepare_spawning();
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -229,8 +252,12 @@ int spawn(char **argv, char **environment,
   posix_spawnattr_setsigmask(&attributes, &spawning.child_mask);
   int result;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    result = posix_spawn(pid, program.c_str(), actions, &attributes, argv,
-                         environment ? environment : environ);
+    char **child_environment = environment ? environment : environ;
+    result = search_in_child
+                 ? posix_spawnp(pid, argv[0], actions, &attributes, argv,
+                                child_environment)
+                 : posix_spawn(pid, program.c_str(), actions, &attributes, argv,
+                               child_environment);
     if (result != EAGAIN) break;
     usleep(20000);
   }

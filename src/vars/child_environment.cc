@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "output/messages.h"
 #include "support/host/host.h"
@@ -42,20 +44,30 @@ bool is_shell_name(const variable *v) {
   return v->name_length == 5 && memcmp(v->name, "SHELL", 5) == 0;
 }
 
+// The variable whose value `v` passes to children under its name, or null
+// when it passes none: an unexported SHELL still passes the shell this
+// program was started with, when it had one.
+variable *passed_variable(variable *v) {
+  if (is_exported(v)) return v;
+  if (v->export_state == export_never && is_shell_name(v) &&
+      vars.shell_variable.value)
+    return &vars.shell_variable;
+  return nullptr;
+}
+
+bool is_make_level(const variable *v) {
+  return v->name_length == 9 && memcmp(v->name, "MAKELEVEL", 9) == 0;
+}
+
 // Inner scopes are visited first, so their definitions win.
 void collect_exported(hash_table *chosen, scope_node *chain) {
   for (scope_node *node = chain; node; node = node->next) {
     hash_table *table = &node->set->table;
     for (uint32_t i = 0; i < table->slot_count; ++i) {
       if (hash_slot_is_vacant(&table->slots[i])) continue;
-      variable *v = static_cast<variable *>(table->slots[i]);
-      variable *entry = v;
-      if (!is_exported(v)) {
-        if (!(v->export_state == export_never && is_shell_name(v) &&
-              vars.shell_variable.value))
-          continue;
-        entry = &vars.shell_variable;
-      }
+      variable *entry =
+          passed_variable(static_cast<variable *>(table->slots[i]));
+      if (!entry) continue;
       void **slot = hash_table_probe(chosen, entry);
       if (hash_slot_is_vacant(slot)) hash_table_put_at(chosen, entry, slot);
     }
@@ -70,51 +82,183 @@ bool normalizes_path(const variable *v) {
          vars_hooks.normalize_path_list;
 }
 
-char *environment_entry(variable *v, file *f) {
-  char *expanded = nullptr;
+// One variable as a child sees it: its value, expanded for `f` when it is
+// recursive and did not come from the environment.
+struct passed_value {
+  const variable *v;
+  char *value;
+  char *expanded;  // owned, or null when `value` is the variable's own
+};
+
+passed_value value_for_child(variable *v, file *f) {
+  passed_value passed{v, v->value, nullptr};
   if (v->recursive && v->origin != origin_environment &&
       v->origin != origin_environment_override)
-    expanded = expand_variable_value(v, f);
-  char *value = expanded ? expanded : v->value;
-  if (normalizes_path(v)) vars_hooks.normalize_path_list(value, ';');
-  size_t value_length = strlen(value);
+    passed.value = passed.expanded = expand_variable_value(v, f);
+  if (normalizes_path(v)) vars_hooks.normalize_path_list(passed.value, ';');
+  return passed;
+}
+
+char *new_entry(const passed_value &passed) {
+  const variable *v = passed.v;
+  size_t value_length = strlen(passed.value);
   char *entry = static_cast<char *>(xmalloc(v->name_length + value_length + 2));
   memcpy(entry, v->name, v->name_length);
   entry[v->name_length] = '=';
-  memcpy(entry + v->name_length + 1, value, value_length + 1);
-  free(expanded);
+  memcpy(entry + v->name_length + 1, passed.value, value_length + 1);
   return entry;
+}
+
+// MAKELEVEL is always one above this invocation's, whatever it holds.
+char *new_make_level_entry() {
+  char *entry = static_cast<char *>(xmalloc(100));
+  snprintf(entry, 100, "%s=%u", "MAKELEVEL", messages.make_level + 1);
+  return entry;
+}
+
+// The array of `values` and MAKELEVEL.
+char **new_environment(const std::vector<passed_value> &values) {
+  auto **result =
+      static_cast<char **>(xmalloc(sizeof(char *) * (values.size() + 2)));
+  size_t count = 0;
+  for (const passed_value &passed : values) result[count++] = new_entry(passed);
+  result[count++] = new_make_level_entry();
+  result[count] = nullptr;
+  return result;
+}
+
+// The values of `passed` for `f`.  The variables are chosen first: an
+// expansion may define more and so move the table they were found in.
+void expand_for_child(const std::vector<variable *> &passed, file *f,
+                      std::vector<passed_value> *values) {
+  for (variable *v : passed) values->push_back(value_for_child(v, f));
+}
+
+void free_expansions(std::vector<passed_value> *values) {
+  for (passed_value &passed : *values) free(passed.expanded);
+  values->clear();
+}
+
+// Most targets pass no variables of their own, so that every child gets the
+// environment of the global scope: the array built last for it is handed
+// to each child while the texts it would hold stay the same (compared
+// text by text, since variables change in many places), and is freed once
+// the last child holding it is gone.
+struct shared_environment {
+  char **entries = nullptr;
+  unsigned holders = 0;       // children using `entries`
+  unsigned level_passed = 0;  // the MAKELEVEL it holds
+  // Arrays replaced while children still held them, with their holders.
+  std::vector<std::pair<char **, unsigned>> replaced;
+  // Scratch for the texts to compare.
+  std::vector<variable *> passed;
+  std::vector<passed_value> values;
+};
+
+shared_environment shared;
+
+void free_entries(char **environment) {
+  for (char **entry = environment; *entry; ++entry) free(*entry);
+  free(environment);
+}
+
+// Whether the scopes of `chain` other than the global one pass nothing to
+// children (they hold the automatic variables at least).
+bool passes_global_scope_only(const scope_node *chain) {
+  bool global_seen = false;
+  for (; chain; chain = chain->next) {
+    if (chain->set == &vars.global_variable_set) {
+      global_seen = true;
+      continue;
+    }
+    const hash_table *table = &chain->set->table;
+    for (uint32_t i = 0; table->item_count > 0 && i < table->slot_count; ++i)
+      if (!hash_slot_is_vacant(&table->slots[i]) &&
+          passed_variable(static_cast<variable *>(table->slots[i])))
+        return false;
+  }
+  return global_seen;
+}
+
+bool entry_holds(const char *entry, const passed_value &passed) {
+  const variable *v = passed.v;
+  return strncmp(entry, v->name, v->name_length) == 0 &&
+         entry[v->name_length] == '=' &&
+         strcmp(entry + v->name_length + 1, passed.value) == 0;
+}
+
+bool shared_is_current() {
+  char **entry = shared.entries;
+  if (!entry) return false;
+  for (const passed_value &passed : shared.values)
+    if (!*entry || !entry_holds(*entry++, passed)) return false;
+  return *entry && !entry[1] && shared.level_passed == messages.make_level + 1;
+}
+
+char **global_environment(file *f) {
+  hash_table *table = &vars.global_variable_set.table;
+  shared.passed.clear();
+  for (uint32_t i = 0; i < table->slot_count; ++i) {
+    if (hash_slot_is_vacant(&table->slots[i])) continue;
+    auto *v = static_cast<variable *>(table->slots[i]);
+    variable *entry = passed_variable(v);
+    if (entry && !is_make_level(v)) shared.passed.push_back(entry);
+  }
+  expand_for_child(shared.passed, f, &shared.values);
+  if (!shared_is_current()) {
+    if (shared.entries && shared.holders > 0)
+      shared.replaced.emplace_back(shared.entries, shared.holders);
+    else if (shared.entries)
+      free_entries(shared.entries);
+    shared.entries = new_environment(shared.values);
+    shared.level_passed = messages.make_level + 1;
+    shared.holders = 0;
+  }
+  free_expansions(&shared.values);
+  ++shared.holders;
+  return shared.entries;
 }
 
 }  // namespace
 
 char **child_environment(file *f) {
   scope_node *chain = f ? vars_hooks.file_variables(f) : vars.current_set_list;
+  if (passes_global_scope_only(chain)) return global_environment(f);
   hash_table chosen;
   init_variable_table(&chosen, global_set_size);
   collect_exported(&chosen, chain);
   variable level_key = lookup_key("MAKELEVEL", 9);
   hash_table_remove(&chosen, &level_key);
 
-  char **result = static_cast<char **>(
-      xmalloc(sizeof(char *) * (static_cast<size_t>(chosen.item_count) + 2)));
-  size_t count = 0;
+  std::vector<variable *> passed;
+  passed.reserve(static_cast<size_t>(chosen.item_count));
   for (uint32_t i = 0; i < chosen.slot_count; ++i)
     if (!hash_slot_is_vacant(&chosen.slots[i]))
-      result[count++] =
-          environment_entry(static_cast<variable *>(chosen.slots[i]), f);
-  // MAKELEVEL is always one above this invocation's, whatever it holds.
-  result[count] = static_cast<char *>(xmalloc(100));
-  snprintf(result[count++], 100, "%s=%u", "MAKELEVEL", messages.make_level + 1);
-  result[count] = nullptr;
+      passed.push_back(static_cast<variable *>(chosen.slots[i]));
   hash_table_release(&chosen, false);
+  std::vector<passed_value> values;
+  expand_for_child(passed, f, &values);
+  char **result = new_environment(values);
+  free_expansions(&values);
   return result;
 }
 
 void free_child_environment(char **environment) {
   if (!environment) return;
-  for (char **entry = environment; *entry; ++entry) free(*entry);
-  free(environment);
+  if (environment == shared.entries) {
+    --shared.holders;
+    return;
+  }
+  for (auto held = shared.replaced.begin(); held != shared.replaced.end();
+       ++held) {
+    if (held->first != environment) continue;
+    if (--held->second == 0) {
+      free_entries(environment);
+      shared.replaced.erase(held);
+    }
+    return;
+  }
+  free_entries(environment);
 }
 
 namespace {
@@ -129,6 +273,12 @@ void sync_process_path() {
   char *value = expand_to_new("$(PATH)", nullptr);
   if (host().path_list_separator == ';' && vars_hooks.normalize_path_list)
     vars_hooks.normalize_path_list(value, ';');
+  // Each command asks; the PATH seldom changes between them.
+  if (last_path_entry && strcmp(last_path_entry + 5, value) == 0 &&
+      getenv("PATH") == last_path_entry + 5) {
+    free(value);
+    return;
+  }
   size_t length = strlen(value);
   char *entry = static_cast<char *>(xmalloc(length + 6));
   memcpy(entry, "PATH=", 5);

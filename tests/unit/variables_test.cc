@@ -545,6 +545,30 @@ TEST_F(variables_test, child_environment_holds_exported_variables) {
   EXPECT_FALSE(has("A-B=1")) << all;
 }
 
+// Children of one scope share an environment; one still held when a value
+// changes keeps what it had, and the next child sees the change.
+TEST_F(variables_test, child_environments_follow_changes_and_outlive_them) {
+  set("X", "1")->export_state = export_always;
+  auto text = [](char **child) {
+    std::string all;
+    for (char **e = child; *e; ++e) all += std::string(*e) + "\n";
+    return all;
+  };
+  char **first = child_environment(nullptr);
+  char **again = child_environment(nullptr);
+  EXPECT_EQ(text(again), text(first));
+  set("X", "2");
+  char **changed = child_environment(nullptr);
+  free_child_environment(again);
+  char **after_release = child_environment(nullptr);
+  EXPECT_NE(text(first).find("X=1\n"), std::string::npos) << text(first);
+  EXPECT_NE(text(changed).find("X=2\n"), std::string::npos) << text(changed);
+  EXPECT_EQ(text(after_release), text(changed));
+  free_child_environment(first);
+  free_child_environment(changed);
+  free_child_environment(after_release);
+}
+
 TEST_F(chain_test, child_environment_of_a_target_expands_in_its_scope) {
   set("X", "$(Y)", true, origin_command_line);
   set("Y", "global");
