@@ -3,21 +3,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/char_class.h"
 #include "vars/builtin_handlers.h"
-#include "vars/function_text.h"
+#include "vars/expand.h"
+#include "vars/expand_source.h"
 
 namespace {
 
-// The expansion of `text` without its surrounding whitespace, as a heap
-// text; null when nothing remains of it before expansion.
-char *expand_stripped(char *text) {
-  char *stripped = strip_spaces(text);
-  if (*stripped == '\0') return nullptr;
-  return expand_range(stripped, nullptr);
+// The expansion of an argument without its surrounding whitespace, as a
+// heap text; null when nothing remains of it before expansion.  The
+// argument is a piece of the text being expanded and is read in place.
+char *expand_stripped(const char *argument) {
+  const char *start = argument;
+  const char *end = piece_end(argument);
+  while (start < end && is_space(*start)) ++start;
+  while (end > start && is_space(end[-1])) --end;
+  if (start == end) return nullptr;
+  return expand_range(start, end);
 }
 
-char *expand_at(char *o, const char *text) {
-  char *start = expand_into(o, text, -1);
+char *expand_at(char *o, const char *argument) {
+  char *start = expand_into(o, argument, piece_end(argument) - argument);
   return start + strlen(start);
 }
 

@@ -202,7 +202,7 @@ char *expand_to_new(const char *text, file *f) {
 
 char *expand_range(const char *start, const char *end) {
   if (start == end) return xstrdup("");
-  if (!end || *end == '\0') return expand_to_new(start, nullptr);
+  if (!end) return expand_to_new(start, nullptr);
   char *saved;
   size_t saved_size;
   buffer_install_fresh(&saved, &saved_size);

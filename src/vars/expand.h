@@ -62,8 +62,8 @@ char *expand_for_file(const char *text, file *f);
 // The expansion as a heap text the caller frees; the shared buffer is left
 // as it was.
 char *expand_to_new(const char *text, file *f);
-// Heap text: the expansion of [start, end); end null or at a NUL means to
-// the end of the text.
+// Heap text: the expansion of [start, end); end null means to the end of
+// the text.
 char *expand_range(const char *start, const char *end);
 // Heap text: the value of `v` expanded (append chains joined, self-reference
 // detected), in the scope of `f` when given.

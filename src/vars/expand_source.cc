@@ -98,6 +98,37 @@ expansion_text::~expansion_text() {
   free(own_.text);
 }
 
+bool source_cuts::possible(const char *begin, const char *end) {
+  source_ = expansion.source;
+  return source_ && inside(source_, begin) && inside(source_, end);
+}
+
+void source_cuts::cut(char *start, char *end) {
+  source_->cuts.emplace_back(end, *end);
+  source_->pieces.emplace_back(start, end);
+  *end = '\0';
+  ++count_;
+}
+
+source_cuts::~source_cuts() {
+  for (; count_ > 0; --count_) {
+    *source_->cuts.back().first = source_->cuts.back().second;
+    source_->cuts.pop_back();
+    source_->pieces.pop_back();
+  }
+}
+
+const char *piece_end(const char *text) {
+  // The pieces of the call in progress are the last ones.
+  const expansion_source *source = expansion.source;
+  if (source && inside(source, text)) {
+    const auto &pieces = source->pieces;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+      if (piece->first == text) return piece->second;
+  }
+  return text + strlen(text);
+}
+
 const char *balancing_closer(const char *open) {
   expansion_source *source = expansion.source;
   size_t read;

@@ -27,6 +27,8 @@ struct expansion_source {
   // By offset: where the bracket there is closed, `no_closer` if it is not
   // a bracket or never closed.  Empty until built.
   std::vector<size_t> closers;
+  // Pieces split off in place by source_cuts, innermost last: start, end.
+  std::vector<std::pair<const char *, const char *>> pieces;
   expansion_source *outer = nullptr;  // the source this one interrupted
 };
 
@@ -49,6 +51,34 @@ class expansion_text {
   char *saved_end_ = nullptr;
   const char *start_ = nullptr;
 };
+
+// Splits pieces off the text being expanded in place, for as long as it
+// lives: each ends by a NUL over the character after it (a call's comma or
+// closer), registered like the ends of the pieces being expanded, so that
+// the closer table reads through them.  Put back, last first, when done.
+// A call whose arguments are expanded only when needed passes them on
+// this way rather than copying the rest of the text at every level.
+class source_cuts {
+ public:
+  source_cuts() = default;
+  ~source_cuts();
+  source_cuts(const source_cuts &) = delete;
+  source_cuts &operator=(const source_cuts &) = delete;
+
+  // Whether [begin, end] lies in the text being expanded: only then can
+  // it be cut.
+  bool possible(const char *begin, const char *end);
+  // Ends the piece [start, end) at `end`.
+  void cut(char *start, char *end);
+
+ private:
+  expansion_source *source_ = nullptr;
+  size_t count_ = 0;
+};
+
+// Where `text` ends: the end of the piece it starts when source_cuts split
+// it off (found without reading it), otherwise its NUL.
+const char *piece_end(const char *text);
 
 // The closer that balances the '(' or '{' at `open` (only brackets of its
 // own kind count), or null when the text ends first.

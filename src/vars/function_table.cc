@@ -134,21 +134,23 @@ int count_arguments(const char *start, const char *end,
   return count;
 }
 
-// Splits [start, end) into `arguments`.  With `expand_args` each argument
-// is a heap expansion; otherwise `start` must be a writable copy and the
-// arguments are pieces of it.  Returns the count.
+// Splits [start, end) into `arguments`: heap expansions with
+// `expand_args`; otherwise pieces ended in place by `cuts`, or pieces of a
+// writable copy when `cuts` is null.  Returns the count.
 int split_arguments(char *start, char *end, const function_entry *entry,
-                    char open, char **arguments) {
+                    char open, char **arguments, source_cuts *cuts) {
   int count = 0;
   while (start <= end) {
     char *stop =
         const_cast<char *>(next_argument_end(start, end, entry, count, open));
-    if (entry->expand_args) {
-      arguments[count++] = expand_range(start, stop);
-    } else {
+    if (entry->expand_args)
+      arguments[count] = expand_range(start, stop);
+    else if (cuts)
+      cuts->cut(start, stop);
+    else
       *stop = '\0';
-      arguments[count++] = start;
-    }
+    if (!entry->expand_args) arguments[count] = start;
+    ++count;
     start = stop + 1;
   }
   arguments[count] = nullptr;
@@ -180,11 +182,18 @@ bool try_function_call(char **o, const char **cursor) {
           ? stack_arguments
           : static_cast<char **>(xmalloc(sizeof(char *) * slots));
   const size_t length = static_cast<size_t>(end - begin);
-  // Unexpanded arguments are pieces of one copy; expanded ones are read from
-  // the text itself (expand_range reads what it expands in place).
-  char *copy = entry->expand_args ? nullptr : xstrndup(begin, length);
+  // Expanded arguments are read from the text itself (expand_range reads
+  // what it expands in place).  Unexpanded ones are pieces of it too, ended
+  // in place, for built-in handlers, which leave them unchanged; a loaded
+  // object's handler gets a copy it may write to.
+  source_cuts cuts;
+  const bool in_place = !entry->expand_args && !entry->allocates_result &&
+                        cuts.possible(begin, end);
+  char *copy =
+      entry->expand_args || in_place ? nullptr : xstrndup(begin, length);
   char *start = copy ? copy : const_cast<char *>(begin);
-  int count = split_arguments(start, start + length, entry, open, arguments);
+  int count = split_arguments(start, start + length, entry, open, arguments,
+                              in_place ? &cuts : nullptr);
 
   *o = invoke_function(*o, count, arguments, entry);
 

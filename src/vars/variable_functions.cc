@@ -11,6 +11,7 @@
 #include "support/text.h"
 #include "vars/builtin_handlers.h"
 #include "vars/call_limits.h"
+#include "vars/expand_source.h"
 #include "vars/function.h"
 #include "vars/function_text.h"
 #include "vars/hooks.h"
@@ -20,9 +21,11 @@ call_state calls;
 
 char *func_foreach(char *o, char **arguments, const char *) {
   // The loop variable is named by the whole expansion, blanks included.
-  char *name = expand_range(arguments[0], nullptr);
-  char *list = expand_range(arguments[1], nullptr);
+  // The arguments are pieces of the text being expanded, read in place.
+  char *name = expand_range(arguments[0], piece_end(arguments[0]));
+  char *list = expand_range(arguments[1], piece_end(arguments[1]));
   const char *body = arguments[2];
+  const char *body_end = piece_end(body);
 
   scope_node *scope = push_scope();
   variable *loop = define_in_set(name, strlen(name), "", origin_automatic,
@@ -33,7 +36,7 @@ char *func_foreach(char *o, char **arguments, const char *) {
   while (const char *word = next_word(&cursor, &length)) {
     free(loop->value);
     loop->value = xstrndup(word, length);
-    char *result = expand_to_new(body, nullptr);
+    char *result = expand_range(body, body_end);
     o = buffer_append(o, result, strlen(result));
     o = buffer_append(o, " ", 1);
     free(result);

@@ -74,10 +74,12 @@ TEST_F(expand_test, expands_each_form_of_reference) {
   for (const auto &c : cases) EXPECT_EQ(expanded(c.text), c.result) << c.text;
 }
 
-// Text nested deep inside expanded arguments is read in place, with the
-// closers of its brackets looked up once counting them has read more than
-// the whole text: each case must expand as it does alone, its brackets
-// ending where they would in a copy of it.
+// Text nested deep inside function arguments is read in place (those of
+// if, foreach, or and and are ended by NULs written over the text and put
+// back afterwards), with the closers of its brackets looked up once
+// counting them has read more than the whole text: each case must expand
+// as it does alone, its brackets ending where they would in a copy of it,
+// however it is wrapped.
 TEST_F(expand_test, deeply_nested_text_expands_as_it_does_alone) {
   set("X", "x");
   const expansion_case cases[] = {
@@ -92,20 +94,32 @@ TEST_F(expand_test, deeply_nested_text_expands_as_it_does_alone) {
       {"$(word 2,$(files))", "b.c"},
       // Each level closes: «$(», «$(strip », «${» in turn.
       {"$($(strip ${$($(strip ${x}))}))", "x"},
+      // A body expanded again and again finds its pieces whole each time.
+      {"$(foreach v,a b,$(if $(v) ,<$(v)>,n)$(or , $(v) ))", "<a>a <b>b"},
+      {"$(and $(or ,$(if ,,Q)),$(if ,n,z))", "z"},
+      {"$(foreach v,a b,$(foreach w,1 2,$v$(and $v,$w)))", "a1 a2 b1 b2"},
+      // Called by name, a function gets its arguments expanded.
+      {"$(call if,$(x),y$(x),n)", "yX"},
   };
-  std::string open, close;
-  for (int i = 0; i < 64; ++i) {
-    open += "$(subst Q,Q,";
-    close += ")";
+  // Each case is the last argument, which takes the rest of the text.
+  const char *const wrappers[] = {"$(subst Q,Q,", "$(if ,Q,", "$(foreach v,Q,"};
+  for (const char *wrapper : wrappers) {
+    std::string open, close;
+    for (int i = 0; i < 64; ++i) {
+      open += wrapper;
+      close += ")";
+    }
+    for (const auto &c : cases) {
+      EXPECT_EQ(expanded(c.text), c.result) << c.text;
+      EXPECT_EQ(expanded((open + c.text + close).c_str()), c.result)
+          << wrapper << c.text;
+    }
+    // The brace that closes «${» lies outside the argument it starts in.
+    const std::string outside = open + "$(strip ${$(x))}" + close;
+    EXPECT_EXIT(expand(outside.c_str()), testing::ExitedWithCode(2),
+                "unterminated variable reference")
+        << wrapper;
   }
-  for (const auto &c : cases) {
-    EXPECT_EQ(expanded(c.text), c.result) << c.text;
-    EXPECT_EQ(expanded((open + c.text + close).c_str()), c.result) << c.text;
-  }
-  // The brace that closes «${» lies outside the argument it starts in.
-  const std::string outside = open + "$(strip ${$(x))}" + close;
-  EXPECT_EXIT(expand(outside.c_str()), testing::ExitedWithCode(2),
-              "unterminated variable reference");
 }
 
 TEST_F(expand_test, nested_expansion_shares_and_grows_the_buffer) {
