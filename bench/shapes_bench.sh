@@ -72,7 +72,7 @@ seconds() {
 # How the run ended: "done", or the stop that ended it.
 outcome() {
   if [ -s "$work/stderr" ]; then
-    sed -n '1s/.*\*\*\* \(.*\)\.  Stop\./\1/p' "$work/stderr" | cut -c1-40
+    sed -n '1s/.*\*\*\* \(.*\)\.  Stop\./\1/p' "$work/stderr" | cut -c1-56
   else
     echo done
   fi
