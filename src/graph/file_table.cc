@@ -6,6 +6,7 @@
 
 #include "graph/file.h"
 #include "graph/name_shape.h"
+#include "graph/rule_intake.h"
 #include "output/messages.h"
 #include "support/host/host.h"
 #include "support/memory.h"
@@ -130,6 +131,7 @@ void file_database_setup() {
   hash_table_init(&files.table, file_table_size, file_hash_primary,
                   file_hash_step, file_compare);
   install_file_database_hooks();
+  rule_intake_reset();
 }
 
 file *file_lookup(const char *name) {

@@ -4,8 +4,10 @@
 // lines of the same makefile depend on them) act at once.
 #include "graph/rule_intake.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "graph/file.h"
@@ -21,6 +23,24 @@
 #include "vars/variable.h"
 
 namespace {
+
+// Where the prerequisite lists of recently extended targets end, so that a
+// target named in many rules («all: a», «all: b», ...) grows in constant
+// time instead of by a walk of its whole list each time.  A slot is trusted
+// only while its list still starts where it did and nothing follows the
+// remembered end; a miss just costs the walk.
+struct list_end {
+  const file *owner;
+  const prereq_link *head;
+  prereq_link *tail;
+};
+struct list_end_cache {
+  list_end slots[256];
+  void reset() { *this = list_end_cache{}; }
+  list_end &slot_of(const file *f) {
+    return slots[(reinterpret_cast<uintptr_t>(f) >> 4) % std::size(slots)];
+  }
+} list_ends;
 
 void define_posix_defaults() {
   static const char *const defaults[][2] = {
@@ -143,6 +163,7 @@ file *enter_single_colon(const char *name, rule_record *rule, commands *recipe,
     if (strcmp(f->name, ".SUFFIXES") == 0) {
       free_prerequisites(f->prereqs);
       f->prereqs = nullptr;
+      list_ends.reset();
     }
   }
   return f;
@@ -168,16 +189,31 @@ const char *static_pattern_stem(const rule_record *rule, const char *name) {
   return strcache_intern_len(name + prefix, strlen(name) - prefix - suffix);
 }
 
+prereq_link *last_link(const file *f) {
+  const list_end &known = list_ends.slot_of(f);
+  prereq_link *last =
+      known.owner == f && known.head == f->prereqs && !known.tail->next
+          ? known.tail
+          : f->prereqs;
+  while (last->next) last = last->next;
+  return last;
+}
+
+void remember_last_link(const file *f, prereq_link *links) {
+  while (links->next) links = links->next;
+  list_ends.slot_of(f) = {f, f->prereqs, links};
+}
+
 // The rule's links become the file's: first when the rule has a recipe (so
 // its first prerequisite is the first of all), else after the others.
 void attach_links(file *f, prereq_link *links, bool has_recipe) {
   if (!links) return;
   if (!f->prereqs) {
     f->prereqs = links;
+    remember_last_link(f, links);
   } else if (!has_recipe) {
-    prereq_link *last = f->prereqs;
-    while (last->next) last = last->next;
-    last->next = links;
+    last_link(f)->next = links;
+    remember_last_link(f, links);
   } else {
     prereq_link *last = links;
     while (last->next) last = last->next;
@@ -228,6 +264,8 @@ void record_explicit_targets(rule_record *rule, commands *recipe,
 }
 
 }  // namespace
+
+void rule_intake_reset() { list_ends.reset(); }
 
 void record_rule(rule_record *rule) {
   if (reader.database_complete)

@@ -10,3 +10,7 @@
 // to add_pattern_rule().  Stops on the rule errors; reports the recipe
 // override warnings and carries on.
 void record_rule(rule_record *rule);
+
+// Forgets where the intake last saw each target's prerequisites end; called
+// whenever the file database starts afresh or a target's list is freed.
+void rule_intake_reset();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graph/pattern_rule_intake.h"
+#include "graph/rule_intake.h"
 #include "graph/rule_store.h"
 #include "support/char_class.h"
 #include "support/memory.h"
@@ -107,6 +108,7 @@ void apply_builtin_switches_from_makefiles(bool had_no_builtin_rules,
     if (suffixes && suffixes->builtin) {
       free_prerequisites(suffixes->prereqs);
       suffixes->prereqs = nullptr;
+      rule_intake_reset();
     }
     define_variable("SUFFIXES", "", origin_default, false);
   }
