@@ -188,6 +188,25 @@ struct parse_case {
   const char *value;
 };
 
+// Runs `parse` over each case's line and compares what it found.
+template <size_t N>
+void expect_parses(char *(*parse)(char *, variable *),
+                   const parse_case (&cases)[N]) {
+  for (const auto &c : cases) {
+    std::string line = c.line;
+    variable parsed{};
+    char *end = parse(line.data(), &parsed);
+    if (!c.name) {
+      EXPECT_EQ(end, nullptr) << c.line;
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << c.line;
+    EXPECT_EQ(std::string(parsed.name, parsed.name_length), c.name) << c.line;
+    EXPECT_EQ(parsed.flavor, c.flavor) << c.line;
+    EXPECT_STREQ(parsed.value, c.value) << c.line;
+  }
+}
+
 TEST_F(variables_test, parse_assignment_recognises_operators_and_names) {
   const parse_case cases[] = {
       {"x = 1", "x", flavor_recursive, "1"},
@@ -218,19 +237,7 @@ TEST_F(variables_test, parse_assignment_recognises_operators_and_names) {
       {"$(x = 1", nullptr, flavor_none, nullptr},
       {"", nullptr, flavor_none, nullptr},
   };
-  for (const auto &c : cases) {
-    std::string line = c.line;
-    variable parsed{};
-    char *end = parse_assignment(line.data(), &parsed);
-    if (!c.name) {
-      EXPECT_EQ(end, nullptr) << c.line;
-      continue;
-    }
-    ASSERT_NE(end, nullptr) << c.line;
-    EXPECT_EQ(std::string(parsed.name, parsed.name_length), c.name) << c.line;
-    EXPECT_EQ(parsed.flavor, c.flavor) << c.line;
-    EXPECT_STREQ(parsed.value, c.value) << c.line;
-  }
+  expect_parses(parse_assignment, cases);
 }
 
 // An assignment handed down in MAKEFLAGS has been expanded and unescaped
@@ -249,19 +256,7 @@ TEST_F(variables_test, expanded_assignment_is_taken_as_it_stands) {
       {"=v", "", flavor_recursive, "v"},
       {"x", nullptr, flavor_none, nullptr},
   };
-  for (const auto &c : cases) {
-    std::string line = c.line;
-    variable parsed{};
-    char *end = parse_expanded_assignment(line.data(), &parsed);
-    if (!c.name) {
-      EXPECT_EQ(end, nullptr) << c.line;
-      continue;
-    }
-    ASSERT_NE(end, nullptr) << c.line;
-    EXPECT_EQ(std::string(parsed.name, parsed.name_length), c.name) << c.line;
-    EXPECT_EQ(parsed.flavor, c.flavor) << c.line;
-    EXPECT_STREQ(parsed.value, c.value) << c.line;
-  }
+  expect_parses(parse_expanded_assignment, cases);
 
   // No operator expands the value again.
   set("y", "1");
