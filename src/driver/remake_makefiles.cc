@@ -10,11 +10,13 @@
 #include "driver/driver_state.h"
 #include "driver/makeflags.h"
 #include "driver/restart.h"
+#include "exec/job.h"
 #include "graph/file.h"
 #include "output/messages.h"
 #include "read/read_makefile.h"
 #include "read/reader_state.h"
 #include "support/host/file_time.h"
+#include "support/host/host.h"
 #include "support/memory.h"
 #include "support/settings.h"
 #include "update/update.h"
@@ -26,7 +28,7 @@ struct makefile_goal {
   const makefile_record *record;
   file *target;
   file_timestamp time_before;
-  uint64_t stamp_before;  // read_change_stamp before the update
+  uint64_t stamp_before;  // read_change_stamp before the update, or 0
   bool dont_care;         // its absence is no error
 };
 
@@ -44,6 +46,13 @@ file *looping_record(file *f) {
 file *makefile_file(const makefile_record *record) {
   file *f = file_lookup(record->name);
   return follow_merged(f ? f : file_enter(record->name));
+}
+
+// The finer stamp of a makefile's last change, where its modification
+// time is whole seconds; 0 (nothing to compare) where that time is already
+// as fine as the file system keeps it: one status call per makefile less.
+uint64_t change_stamp(const file *f) {
+  return host().one_second_times ? read_change_stamp(f->name) : 0;
 }
 
 // The makefiles to update, in list order; those that might loop are left
@@ -66,7 +75,7 @@ std::vector<makefile_goal> collect_makefiles() {
     // A loaded object that the system's library search found elsewhere
     // is not a file here that anything could make.
     bool found_elsewhere = f->loaded && time == timestamp_missing;
-    goals.push_back({record, f, time, read_change_stamp(f->name),
+    goals.push_back({record, f, time, change_stamp(f),
                      record->dont_care || found_elsewhere});
     link = &record->next;
   }
@@ -145,8 +154,11 @@ phase_outcome examine_failure(const std::vector<makefile_goal> &goals,
 
 // Whether a makefile that existed was rewritten by its recipe although its
 // time did not move: where times are whole seconds, a rewrite within the
-// same second looks like no change, yet the rules read are stale.
-bool rewritten_within_tick(const std::vector<makefile_goal> &goals) {
+// same second looks like no change, yet the rules read are stale.  When no
+// recipe ran since `recipes_before`, nothing was rewritten.
+bool rewritten_within_tick(const std::vector<makefile_goal> &goals,
+                           unsigned long recipes_before) {
+  if (jobs.recipes_started == recipes_before) return false;
   for (const makefile_goal &goal : goals) {
     file *f = follow_merged(goal.target);
     if (!f->updated || f->update_result != result_success ||
@@ -171,6 +183,7 @@ int remake_makefiles() {
   std::vector<makefile_goal> goals = collect_makefiles();
   int status = 0;
   phase_outcome outcome = phase_outcome::go_on;
+  const unsigned long recipes_before = jobs.recipes_started;
   switch (update_makefiles(goals)) {
     case result_success:
       outcome = phase_outcome::restart;
@@ -179,7 +192,8 @@ int remake_makefiles() {
       outcome = examine_failure(goals, &status);
       break;
     default:
-      if (rewritten_within_tick(goals)) outcome = phase_outcome::restart;
+      if (rewritten_within_tick(goals, recipes_before))
+        outcome = phase_outcome::restart;
       break;
   }
   if (outcome == phase_outcome::restart) restart_program();

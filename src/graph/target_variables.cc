@@ -36,8 +36,8 @@ bool mark_target_variable(variable *v, unsigned prefix_bits,
   if (outer->origin != origin_environment_override &&
       outer->origin != origin_command_line)
     return false;
-  free(v->value);
-  v->value = xstrdup(outer->value);
+  set_variable_value(v, xstrndup(outer->value, outer->value_length),
+                     outer->value_length);
   v->origin = outer->origin;
   v->recursive = outer->recursive;
   v->append = 0;
@@ -59,9 +59,10 @@ void record_pattern_variable(const char *pattern, const char *percent,
   v->flavor = parsed.flavor;
   v->origin = origin;
   // ":=" is expanded now, in the global scope; the others per file.
-  v->value = parsed.flavor == flavor_simple
-                 ? expand_to_new(parsed.value, nullptr)
-                 : xstrdup(parsed.value);
+  char *value = parsed.flavor == flavor_simple
+                    ? expand_to_new(parsed.value, nullptr)
+                    : xstrdup(parsed.value);
+  set_variable_value(v, value, strlen(value));
   v->recursive = parsed.flavor != flavor_simple;
   // A record is applied by its flavour: one that took over the command
   // line's value simply defines it, instead of adding to it again.

@@ -35,7 +35,9 @@ void read_whole_stream(line_source *source, FILE *stream) {
     size_t count =
         fread(source->start + used, 1, source->size - used - 1, stream);
     used += count;
-    if (count == 0 && (feof(stream) || ferror(stream))) break;
+    // A short count has already met the end (or an error): asking again
+    // would only cost one more read of nothing.
+    if (feof(stream) || ferror(stream)) break;
   }
   if (ferror(stream)) fatal_with_errno(source->location.file_name);
   source->start[used] = '\0';

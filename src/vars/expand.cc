@@ -43,7 +43,7 @@ char *emit_variable_reference(char *o, const char *name, size_t length) {
   // An append variable with an empty value of its own still joins the
   // values further out.
   if (v->value[0] == '\0' && !v->append) return o;
-  if (!v->recursive) return append_text(o, v->value);
+  if (!v->recursive) return buffer_append(o, v->value, v->value_length);
   char *value = expand_variable_value(v, nullptr);
   o = append_text(o, value);
   free(value);

@@ -26,7 +26,7 @@ char *write_append_chain(char *o, scope_node *node, const variable *v,
         o = write_append_chain(o, node->next, found, next_local);
       if (o > expansion.buffer) o = buffer_append(o, " ", 1);
       if (!found->recursive)
-        return buffer_append(o, found->value, strlen(found->value));
+        return buffer_append(o, found->value, found->value_length);
       char *start = expand_into(o, found->value, -1);
       return start + strlen(start);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "output/messages.h"
 #include "support/char_class.h"
@@ -27,11 +28,28 @@ struct sequence_builder {
   name_item *head = nullptr;
   name_item *tail = nullptr;
 
-  void add(const std::string &name) {
-    std::string full = prefix ? prefix + name : name;
+  void add(std::string name) {
+    if (prefix) name.insert(0, prefix);
+    link(name.data(), name.size());
+  }
+
+  // A word of the text being parsed, which is writable: it is cut off in
+  // place for the moment it is interned, instead of being copied.
+  void add_word(char *word, size_t length) {
+    if (prefix) {
+      add(std::string(word, length));
+      return;
+    }
+    char saved = word[length];
+    word[length] = '\0';
+    link(word, length);
+    word[length] = saved;
+  }
+
+  void link(const char *name, size_t length) {
     auto *item = static_cast<name_item *>(xcalloc(record_size));
-    item->name = (flags & seq_no_cache) ? xstrdup(full.c_str())
-                                        : strcache_intern(full.c_str());
+    item->name = (flags & seq_no_cache) ? xstrndup(name, length)
+                                        : strcache_intern_len(name, length);
     if (tail)
       tail->next = item;
     else
@@ -57,6 +75,19 @@ char *find_word_end(char *p, uint16_t stop_classes) {
     if (!drive) return end;
     from = end + 1;
   }
+}
+
+// Whether the word [p, end) is kept exactly as written: no "./" to strip,
+// no '~', no archive group it could open, no wildcard, nothing to look up.
+// Most names are such, and are taken without the steps below.
+bool is_plain_word(const char *p, const char *end, unsigned flags) {
+  if (flags & seq_exists) return false;
+  if (!(flags & seq_no_strip) && end - p > 2 && p[0] == '.' && p[1] == '/')
+    return false;
+  if (*p == '~') return false;
+  for (; p < end; ++p)
+    if (*p == '(' || *p == '*' || *p == '?' || *p == '[') return false;
+  return true;
 }
 
 bool at_stop(const char *p, uint16_t stop_classes) {
@@ -128,7 +159,7 @@ void add_archive_names(sequence_builder &b, const std::string &archive,
 // Steps after a word was cut out: '~', archive members, wildcards.
 void add_expanded_name(sequence_builder &b, std::string name) {
   if (b.flags & seq_no_glob) {
-    b.add(name);
+    b.add(std::move(name));
     return;
   }
   if (name[0] == '~') {
@@ -144,7 +175,7 @@ void add_expanded_name(sequence_builder &b, std::string name) {
     return;
   }
   if (!has_wildcard(name) && !(b.flags & seq_exists)) {
-    b.add(name);
+    b.add(std::move(name));
     return;
   }
   std::vector<std::string> matches = glob_pattern(name, b.flags);
@@ -166,6 +197,11 @@ void *parse_name_sequence(char **cursor, size_t record_size,
     p = skip_blanks(p);
     if (at_stop(p, stop_classes)) break;
     char *end = find_word_end(p, stop_classes);
+    if (group.empty() && is_plain_word(p, end, flags)) {
+      b.add_word(p, static_cast<size_t>(end - p));
+      p = end;
+      continue;
+    }
     std::string word(p, end);
     p = end;
     if (!(flags & seq_no_strip)) strip_dot_slash(word);

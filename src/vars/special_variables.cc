@@ -22,7 +22,7 @@ unsigned long variables_list_generation = ~0ul;
 // .VARIABLES lists the names of vars.global_variable_set in table order.
 void rebuild_variable_list(variable *list) {
   if (variables_list_generation == vars.global_set_generation) return;
-  size_t capacity = strlen(list->value) / 500 * 500 + 500;
+  size_t capacity = list->value_length / 500 * 500 + 500;
   char *text = static_cast<char *>(xmalloc(capacity));
   size_t used = 0;
   hash_table *table = &vars.global_variable_set.table;
@@ -39,8 +39,7 @@ void rebuild_variable_list(variable *list) {
     used += v->name_length;
   }
   text[used] = '\0';
-  free(list->value);
-  list->value = text;
+  set_variable_value(list, text, used);
   variables_list_generation = vars.global_set_generation;
 }
 

@@ -91,8 +91,7 @@ void import_environment(char **environment) {
     // Children get vars.shell_variable in place of SHELL.
     v->export_state = restarts || shell ? export_never : export_always;
     if (shell) {
-      free(vars.shell_variable.value);
-      vars.shell_variable.value = xstrdup(value);
+      set_variable_value(&vars.shell_variable, xstrdup(value), strlen(value));
     }
   }
   if (host().fold_path_name_case && !path.exact_seen) {
@@ -138,8 +137,7 @@ void define_builtin_variables(const char *default_shell) {
   variable *shell = define_here("SHELL", default_shell, origin_default, false);
   if (shell->value[0] == '\0' || shell->origin == origin_environment ||
       shell->origin == origin_environment_override) {
-    free(shell->value);
-    shell->value = xstrdup(default_shell);
+    set_variable_value(shell, xstrdup(default_shell), strlen(default_shell));
     shell->origin = origin_makefile;
   }
   define_here("MAKEFILES", "", origin_default, false)->export_state =

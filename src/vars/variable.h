@@ -44,10 +44,14 @@ enum variable_export : uint8_t {
 // One definition in one set.  The set owns the record, `name` and `value`.
 // A record filled by parse_assignment is not in any set: there `name` points
 // into the parsed line (not terminated; `name_length` counts it) and `value`
-// into the same line.
+// into the same line.  A held value is replaced only through
+// set_variable_value, which keeps `value_length`: a list grown by many "+="
+// lines (MAKEFILE_LIST grows with every makefile read) is then not measured
+// again for every addition.
 struct variable {
   char *name;
   char *value;
+  size_t value_length;           // strlen(value) for a held value
   makefile_location defined_at;  // file_name null: no makefile location
   uint32_t name_length;
   unsigned recursive : 1;           // expanded at each use ("=")
@@ -155,6 +159,8 @@ variable *define_in_set(const char *name, size_t length, const char *value,
 variable *extend_value(variable *v, const char *addition,
                        variable_origin origin, bool recursive,
                        const makefile_location *where);
+// Frees v's value and gives it the heap text `text` (strlen `length`).
+void set_variable_value(variable *v, char *text, size_t length);
 // define_in_set of a terminated name into the global set, no location.
 variable *define_variable(const char *name, const char *value,
                           variable_origin origin, bool recursive);

@@ -34,8 +34,7 @@ char *func_foreach(char *o, char **arguments, const char *) {
   const char *cursor = list;
   size_t length;
   while (const char *word = next_word(&cursor, &length)) {
-    free(loop->value);
-    loop->value = xstrndup(word, length);
+    set_variable_value(loop, xstrndup(word, length), length);
     char *result = expand_range(body, body_end);
     o = buffer_append(o, result, strlen(result));
     o = buffer_append(o, " ", 1);
@@ -142,7 +141,7 @@ char *func_call(char *o, char **arguments, const char *) {
 
 char *func_value(char *o, char **arguments, const char *) {
   variable *v = find_variable(arguments[0], strlen(arguments[0]));
-  if (v) o = buffer_append(o, v->value, strlen(v->value));
+  if (v) o = buffer_append(o, v->value, v->value_length);
   return o;
 }
 

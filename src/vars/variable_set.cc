@@ -178,9 +178,8 @@ variable *define_in_set(const char *name, size_t length, const char *value,
     v->origin = raise_for_environment_overrides(v->origin);
     if (origin < v->origin) return v;
     // The value may be (part of) the old value, as in «x := $(x)».
-    char *new_value = xstrdup(value);
-    free(v->value);
-    v->value = new_value;
+    size_t value_length = strlen(value);
+    set_variable_value(v, xstrndup(value, value_length), value_length);
     set_location(v, where);
     v->recursive = recursive;
     v->origin = origin;
@@ -189,7 +188,8 @@ variable *define_in_set(const char *name, size_t length, const char *value,
   variable *v = static_cast<variable *>(xcalloc(sizeof(variable)));
   v->name = xstrndup(name, length);
   v->name_length = static_cast<uint32_t>(length);
-  v->value = xstrdup(value);
+  v->value_length = strlen(value);
+  v->value = xstrndup(value, v->value_length);
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;
@@ -207,8 +207,8 @@ variable *extend_value(variable *v, const char *addition,
   v->origin = raise_for_environment_overrides(v->origin);
   if (origin < v->origin) return v;
   // Grown where it lies: a list built by many "+=" lines is not copied
-  // twice more with every line.
-  size_t old_length = strlen(v->value);
+  // twice more with every line, nor measured again.
+  size_t old_length = v->value_length;
   size_t add_length = strlen(addition);
   // The addition may be part of the old value, which is about to move.
   const uintptr_t start = reinterpret_cast<uintptr_t>(v->value);
@@ -219,10 +219,17 @@ variable *extend_value(variable *v, const char *addition,
   if (inside) addition = v->value + (at - start);
   memmove(v->value + old_length + 1, addition, add_length + 1);
   v->value[old_length] = ' ';
+  v->value_length = old_length + 1 + add_length;
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;
   return v;
+}
+
+void set_variable_value(variable *v, char *text, size_t length) {
+  free(v->value);
+  v->value = text;
+  v->value_length = length;
 }
 
 variable *define_variable(const char *name, const char *value,
