@@ -11,6 +11,15 @@ bench_start() {
   trap 'rm -rf "$work"' EXIT
 }
 
+# instructions DIR COMMAND...: the instructions one run of COMMAND in DIR
+# executes, counted by callgrind (they do not depend on the machine's load).
+instructions() {
+  dir=$1
+  shift
+  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+     "$@" 2>&1 >/dev/null) | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
+}
+
 # best_seconds RUNS DIR COMMAND...: the best wall time, in seconds, of RUNS
 # runs of COMMAND in DIR, its output discarded.
 best_seconds() {

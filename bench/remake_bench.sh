@@ -11,9 +11,10 @@
 # restarts once); then the no-op runs are timed: five runs each, the best
 # shown.  Recipes are cheap shell commands, not a compiler.
 #
-# Usage: bench/remake_bench.sh [PROGRAM] [N]
-#   PROGRAM  the zuvmake binary (default: build/release/zuvmake)
-#   N        the number of objects (default: 2000)
+# Usage: bench/remake_bench.sh [PROGRAM] [N] [callgrind]
+#   PROGRAM    the zuvmake binary (default: build/release/zuvmake)
+#   N          the number of objects (default: 2000)
+#   callgrind  also count the instructions of one no-op run of each
 set -eu
 
 . "$(dirname "$0")/bench_common.sh"
@@ -59,3 +60,9 @@ generated=$(best_seconds 5 "$work/generated" "$program")
 printf '%8s %12s %15s %7s\n' objects inline-noop generated-noop ratio
 printf '%8d %12s %15s %7s\n' "$count" "$inline" "$generated" \
   "$(echo "$generated $inline" | awk '{ printf "%.2f", $1 / $2 }')"
+if [ "${3:-}" = callgrind ]; then
+  inline=$(instructions "$work/inline" "$program")
+  generated=$(instructions "$work/generated" "$program")
+  printf '%8s %12s %15s %7s\n' '' "$inline" "$generated" \
+    "$(echo "$generated $inline" | awk '{ printf "%.2f", $1 / $2 }')"
+fi

@@ -22,11 +22,6 @@ const prefix_word prefix_words[] = {
     {"undefine", prefix_undefine | prefix_assignment},
 };
 
-bool is_assignment(char *text) {
-  variable parsed{};
-  return parse_assignment(text, &parsed) != nullptr;
-}
-
 const prefix_word *find_prefix_word(const char *text) {
   size_t length = static_cast<size_t>(word_end(text) - text);
   for (const prefix_word &entry : prefix_words)
@@ -38,18 +33,28 @@ const prefix_word *find_prefix_word(const char *text) {
 }  // namespace
 
 directive_prefixes parse_directive_prefixes(char *text) {
-  char *start = skip_blanks(text);
-  if (*start == '\0') return {start, 0};
-  if (is_assignment(start)) return {start, prefix_assignment};
-  unsigned bits = 0;
+  directive_prefixes result{skip_blanks(text), 0, {}};
+  char *start = result.rest;
+  if (*start == '\0') return result;
+  if (parse_assignment(start, &result.assignment)) {
+    result.bits = prefix_assignment;
+    return result;
+  }
   char *p = start;
   for (;;) {
     const prefix_word *word = find_prefix_word(p);
-    if (!word) return {start, bits};
-    bits |= word->bits;
+    if (!word) return result;
+    result.bits |= word->bits;
     p = skip_blanks(p + strlen(word->word));
-    if (word->bits & prefix_assignment) return {p, bits};
-    if (*p == '\0') return {start, bits};
-    if (is_assignment(p)) return {p, bits | prefix_assignment};
+    if (word->bits & prefix_assignment) {
+      result.rest = p;
+      return result;
+    }
+    if (*p == '\0') return result;
+    if (parse_assignment(p, &result.assignment)) {
+      result.rest = p;
+      result.bits |= prefix_assignment;
+      return result;
+    }
   }
 }

@@ -2,6 +2,7 @@
 // front of an assignment, recognised on makefile lines and after the colon
 // of a rule line.
 #pragma once
+#include "vars/variable.h"
 
 enum directive_prefix_bits : unsigned {
   prefix_assignment = 1,  // an assignment, "define" or "undefine" follows
@@ -15,6 +16,9 @@ enum directive_prefix_bits : unsigned {
 struct directive_prefixes {
   char *rest;     // the remaining text
   unsigned bits;  // directive_prefix_bits
+  // When `rest` is an assignment (not define or undefine): what
+  // parse_assignment found in it, so that it is not parsed twice.
+  variable assignment;
 };
 
 // Without prefix_assignment in the result, `rest` is the text as it was

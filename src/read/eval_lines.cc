@@ -72,7 +72,8 @@ bool take_assignment(eval_state *state, const directive_prefixes &prefixes) {
   } else if (prefixes.bits & prefix_define) {
     v = read_define(prefixes.rest, origin, source);
   } else {
-    v = try_assignment(&source->location, prefixes.rest, origin, false);
+    v = carry_out_assignment(&source->location, prefixes.assignment, origin,
+                             false);
   }
   if (v && (prefixes.bits & prefix_export)) v->export_state = export_always;
   if (v && (prefixes.bits & prefix_private)) v->is_private = 1;

@@ -82,7 +82,11 @@ bool expand_to_colon(char *line, rule_line_parts *parts,
     p = start + length;
     if (!expanded.empty()) expanded += ' ';
     size_t base = expanded.size();
-    expanded += expand(std::string(start, length).c_str());
+    // A word without '$' is its own expansion.
+    if (memchr(start, '$', length))
+      expanded += expand(std::string(start, length).c_str());
+    else
+      expanded.append(start, length);
     if (!parts->has_inline_recipe) {
       char *semicolon = find_unquoted(expanded.data() + base, cc_semicolon);
       resync(expanded, base);
@@ -202,7 +206,10 @@ void finish_rule_line(eval_state *state, name_item *targets,
     return;
   }
   find_unquoted(unexpanded.data(), cc_equals);  // drops escapes before '='
-  std::string rest = parts->rest + expand(unexpanded.c_str());
+  std::string rest = parts->rest;
+  rest += unexpanded.find('$') == std::string::npos
+              ? unexpanded.c_str()
+              : expand(unexpanded.c_str());
   if (!parts->has_inline_recipe) {
     char *semicolon = find_unquoted(rest.data(), cc_semicolon);
     resync(rest, 0);

@@ -115,15 +115,27 @@ char *parse_expanded_assignment(char *text, variable *result) {
   return equals + 1;
 }
 
-char *parse_assignment_expanded(char *line, variable *result) {
-  char *end = parse_assignment(line, result);
-  if (!end) return nullptr;
-  char *name = expand_range(result->name, result->name + result->name_length);
+namespace {
+
+// The parsed name becomes its expansion, a heap copy.
+void expand_parsed_name(variable *result) {
+  // A name without '$' is its own expansion.
+  char *name =
+      memchr(result->name, '$', result->name_length)
+          ? expand_range(result->name, result->name + result->name_length)
+          : xstrndup(result->name, result->name_length);
   if (name[0] == '\0')
     fatal(result->defined_at.file_name ? &result->defined_at : nullptr,
           "empty variable name");
   result->name = name;
   result->name_length = static_cast<uint32_t>(strlen(name));
+}
+
+}  // namespace
+
+char *parse_assignment_expanded(char *line, variable *result) {
+  char *end = parse_assignment(line, result);
+  if (end) expand_parsed_name(result);
   return end;
 }
 
@@ -170,6 +182,17 @@ char *run_shell_assignment(const makefile_location *where, const char *value,
   return buffer_take_and_restore(saved, saved_size);
 }
 
+// Plans `value`, expanded unless `expanded` says that was done, as the text
+// to store.  A value without '$' is its own expansion and is stored as it
+// is, without a copy.  Returns whether anything was expanded.
+bool plan_expanded(planned_definition &plan, const char *value, bool expanded) {
+  plan.recursive = false;
+  if (expanded || !strchr(value, '$')) return false;
+  plan.owned = expand_to_new(value, nullptr);
+  plan.value = plan.owned;
+  return true;
+}
+
 variable *find_for_append(const char *name, size_t length,
                           bool target_specific) {
   return target_specific ? find_in_set(name, length, vars.current_set_list->set)
@@ -183,16 +206,9 @@ planned_definition plan_append(const char *name, const char *value,
   variable *old = find_for_append(name, length, target_specific);
   if (target_specific) plan.append = !old || old->append;
   if (!old) return plan;
-  if (!old->recursive) {
-    plan.recursive = false;
-    if (expanded) {
-      plan.extended = old;
-      return plan;
-    }
-    plan.owned = expand_to_new(value, nullptr);
-    plan.value = plan.owned;
-    // The expansion may have redefined the variable or removed it; then
-    // the expanded text alone is the value.
+  // The expansion may have redefined the variable or removed it; then the
+  // expanded text alone is the value.
+  if (!old->recursive && plan_expanded(plan, value, expanded)) {
     old = find_for_append(name, length, target_specific);
     if (!old) return plan;
   }
@@ -207,10 +223,7 @@ planned_definition plan_definition(const makefile_location *where,
   planned_definition plan{value, nullptr, true, false, nullptr, nullptr};
   switch (flavor) {
     case flavor_simple:
-      plan.recursive = false;
-      if (expanded) return plan;
-      plan.owned = expand_to_new(value, nullptr);
-      plan.value = plan.owned;
+      plan_expanded(plan, value, expanded);
       return plan;
     case flavor_recursive:
       return plan;
@@ -319,13 +332,19 @@ variable *assign_expanded_variable(const char *name, const char *value,
   return assign(nullptr, name, value, origin, flavor, false, true);
 }
 
-variable *try_assignment(const makefile_location *where, char *line,
-                         variable_origin origin, bool target_specific) {
-  variable parsed{};
+variable *carry_out_assignment(const makefile_location *where, variable parsed,
+                               variable_origin origin, bool target_specific) {
   if (where) parsed.defined_at = *where;
-  if (!parse_assignment_expanded(line, &parsed)) return nullptr;
+  expand_parsed_name(&parsed);
   variable *v = assign_variable(where, parsed.name, parsed.value, origin,
                                 parsed.flavor, target_specific);
   free(parsed.name);
   return v;
+}
+
+variable *try_assignment(const makefile_location *where, char *line,
+                         variable_origin origin, bool target_specific) {
+  variable parsed{};
+  if (!parse_assignment(line, &parsed)) return nullptr;
+  return carry_out_assignment(where, parsed, origin, target_specific);
 }

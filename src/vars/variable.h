@@ -200,6 +200,9 @@ variable *assign_variable(const makefile_location *where, const char *name,
 variable *assign_expanded_variable(const char *name, const char *value,
                                    variable_origin origin,
                                    variable_flavor flavor);
+// assign_variable of what parse_assignment found (its name expanded first).
+variable *carry_out_assignment(const makefile_location *where, variable parsed,
+                               variable_origin origin, bool target_specific);
 // parse_assignment_expanded + assign_variable; null when `line` is not an
 // assignment.
 variable *try_assignment(const makefile_location *where, char *line,
