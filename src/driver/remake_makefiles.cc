@@ -38,7 +38,7 @@ enum class phase_outcome { go_on, restart, stop };
 // every run, so a makefile made by one would restart for ever: the record,
 // or null.
 file *looping_record(file *f) {
-  for (file *r = f->double_colon_head; r; r = r->chain_next)
+  for (file *r = f->links().double_colon_head; r; r = r->links().chain_next)
     if (r->recipe && !r->prereqs) return r;
   return nullptr;
 }

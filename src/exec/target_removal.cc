@@ -70,7 +70,7 @@ void remove_target_file(file *f, const char *on_behalf_of) {
 void remove_child_targets(child *c) {
   if (c->targets_removed) return;
   remove_target_file(c->file, nullptr);
-  for (prereq_link *d = c->file->also_makes; d; d = d->next)
+  for (prereq_link *d = c->file->links().also_makes; d; d = d->next)
     if (d->file) remove_target_file(d->file, c->file->name);
   c->targets_removed = 1;
 }

@@ -113,7 +113,7 @@ automatic_values compute_automatic_values(file *f) {
 
 void set_automatic_variables(file *f) {
   automatic_values values = compute_automatic_values(f);
-  variable_set *set = f->variables->set;
+  variable_set *set = f->links().variables->set;
   define_automatic(set, "<", values.less);
   define_automatic(set, "*", values.star);
   define_automatic(set, "@", values.at);

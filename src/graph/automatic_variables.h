@@ -22,7 +22,7 @@ struct automatic_values {
 // none), without defining anything.
 automatic_values compute_automatic_values(file *f);
 // Defines $< $* $@ $% $+ $^ $? $| (origin automatic) in f's own variable
-// set; f->variables must exist.
+// set; f->links().variables must exist.
 void set_automatic_variables(file *f);
 // Gives `f` its variable scope chain when it has none.
 void ensure_file_scope(file *f);

@@ -4,35 +4,20 @@
 #include <cstring>
 
 #include "graph/file.h"
-#include "support/memory.h"
+#include "support/permanent_storage.h"
+#include "support/strcache.h"
 #include "vars/variable.h"
 
-namespace {
-
-// Every recipe made, newest first.  Recipes live for the whole run, and
-// one that a later rule replaced for some target may still be shared by
-// the other targets of its own rule, so none is ever freed.
-struct kept_recipe {
-  kept_recipe *next;
-  commands *recipe;
-};
-kept_recipe *kept_recipes = nullptr;
-
-void keep_recipe(commands *recipe) {
-  auto *kept = static_cast<kept_recipe *>(xmalloc(sizeof(kept_recipe)));
-  *kept = {kept_recipes, recipe};
-  kept_recipes = kept;
-}
-
-}  // namespace
-
+// Recipes live for the whole run (one that a later rule replaced for some
+// target may still be shared by the other targets of its own rule), so
+// they are permanent records.  Their texts are interned: the many rules
+// of a large makefile repeat a handful of recipes.
 commands *new_commands(const makefile_location *where, const char *text,
                        size_t length, char recipe_prefix) {
-  auto *recipe = static_cast<commands *>(xcalloc(sizeof(commands)));
+  auto *recipe = permanent_record<commands>();
   if (where) recipe->location = *where;
-  recipe->text = xstrndup(text, length);
+  recipe->text = strcache_intern_len(text, strnlen(text, length));
   recipe->recipe_prefix = recipe_prefix;
-  keep_recipe(recipe);
   return recipe;
 }
 

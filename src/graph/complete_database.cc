@@ -17,13 +17,15 @@ template <typename action>
 void for_each_record(action act) {
   void **all = hash_table_snapshot(&files.table, nullptr, nullptr);
   for (void **item = all; *item; ++item)
-    for (file *r = static_cast<file *>(*item); r; r = r->chain_next) act(r);
+    for (file *r = static_cast<file *>(*item); r; r = r->links().chain_next)
+      act(r);
   free(all);
 }
 
 void expand_all_prerequisites() {
   file *suffixes = file_lookup(".SUFFIXES");
-  for (file *r = suffixes; r; r = r->chain_next) expand_prerequisites(r);
+  for (file *r = suffixes; r; r = r->links().chain_next)
+    expand_prerequisites(r);
   for_each_record([suffixes](file *r) {
     if (suffixes && strcmp(r->name, ".SUFFIXES") == 0) return;
     expand_prerequisites(r);
@@ -35,11 +37,12 @@ void expand_all_prerequisites() {
 // record of the chain that has no prerequisites.
 void apply_to_prerequisites(const char *special, void (*mark)(file *),
                             void (*when_empty)()) {
-  for (file *r = file_lookup(special); r; r = r->chain_next) {
+  for (file *r = file_lookup(special); r; r = r->links().chain_next) {
     if (!r->prereqs && when_empty) when_empty();
     for (prereq_link *d = r->prereqs; d; d = d->next) {
       if (!d->file) continue;
-      for (file *p = chain_head(follow_merged(d->file)); p; p = p->chain_next)
+      for (file *p = chain_head(follow_merged(d->file)); p;
+           p = p->links().chain_next)
         mark(p);
     }
   }
@@ -48,7 +51,7 @@ void apply_to_prerequisites(const char *special, void (*mark)(file *),
 void mark_all_secondary() {
   hash_table_for_each(&files.table, [](const void *item) {
     for (auto *r = static_cast<file *>(const_cast<void *>(item)); r;
-         r = r->chain_next)
+         r = r->links().chain_next)
       r->intermediate = 1;
   });
   files.all_secondary = true;
@@ -93,11 +96,12 @@ void apply_recipe_flag(const char *special, uint8_t flag, int *global) {
   file *f = special_target(special);
   if (!f) return;
   bool any = false;
-  for (file *r = f; r; r = r->chain_next) {
+  for (file *r = f; r; r = r->links().chain_next) {
     for (prereq_link *d = r->prereqs; d; d = d->next) {
       any = true;
       if (!d->file) continue;
-      for (file *p = chain_head(follow_merged(d->file)); p; p = p->chain_next)
+      for (file *p = chain_head(follow_merged(d->file)); p;
+           p = p->links().chain_next)
         p->recipe_flags |= flag;
     }
   }

@@ -31,7 +31,7 @@ bool is_suffix_rule_name(const char *name) {
 }  // namespace
 
 void install_file_database_hooks() {
-  vars_hooks.file_variables = [](file *f) { return f->variables; };
+  vars_hooks.file_variables = [](file *f) { return f->links().variables; };
   vars_hooks.file_name = [](file *f) { return f->name; };
   vars_hooks.file_recipe_location = [](file *f) -> const makefile_location * {
     return f->recipe ? &f->recipe->location : nullptr;

@@ -9,6 +9,7 @@
 #include "read/reader_hooks.h"
 #include "support/file_system_changes.h"
 #include "support/memory.h"
+#include "support/permanent_storage.h"
 #include "support/strcache.h"
 
 directory_cache_state directory_cache;
@@ -166,16 +167,26 @@ dir_name_entry *find_name_entry(directory_contents *contents,
 dir_name_entry *add_name_entry(directory_contents *contents, const char *name,
                                bool impossible) {
   size_t length = strlen(name);
-  auto *entry = static_cast<dir_name_entry *>(xmalloc(sizeof(dir_name_entry)));
-  entry->name = strcache_intern(name);
-  entry->length = static_cast<uint16_t>(length > 65535 ? 65535 : length);
-  entry->impossible = impossible ? 1 : 0;
-  void **slot = hash_table_probe(&contents->names, entry);
-  if (!hash_slot_is_vacant(slot)) free(*slot);
+  dir_name_entry key{name,
+                     static_cast<uint16_t>(length > 65535 ? 65535 : length), 0};
+  void **slot = hash_table_probe(&contents->names, &key);
   if (!impossible) {
     ++directory_cache.listed;
     if (contents->shapes) note_listed_shape(contents, name);
   }
+  // Entries are permanent: a name seen again (a rescan, or a name marked
+  // impossible that turns up) keeps its record and takes the new mark.
+  if (!hash_slot_is_vacant(slot)) {
+    auto *entry = static_cast<dir_name_entry *>(*slot);
+    entry->impossible = impossible ? 1 : 0;
+    return entry;
+  }
+  auto *entry = permanent_record<dir_name_entry>();
+  *entry = key;
+  // Listed names are asked about through their directory only, so they
+  // need no place in the string cache's table.
+  entry->name = permanent_text(name, length);
+  entry->impossible = impossible ? 1 : 0;
   hash_table_put_at(&contents->names, entry, slot);
   return entry;
 }

@@ -17,6 +17,7 @@
 #include "graph/file.h"
 #include "support/hash_table.h"
 #include "support/host/host.h"
+#include "support/text_set.h"
 #include "vars/name_sequence.h"
 
 struct directory_stream;
@@ -26,12 +27,12 @@ struct directory_stream;
 // the texts and the set, which live as long as the program.
 struct deferred_missing_names {
   const std::string *before, *after;
-  const std::unordered_set<std::string> *runs;
+  const text_set *runs;
 };
 
 // One name read from a directory, or recorded as impossible.
 struct dir_name_entry {
-  const char *name;     // interned
+  const char *name;     // permanent (never freed)
   uint16_t length;      // strlen(name), capped at 65535
   uint16_t impossible;  // 1: known not to exist
 };

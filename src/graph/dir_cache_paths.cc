@@ -99,9 +99,9 @@ bool deferred_missing(const directory_contents *contents, const char *name) {
     if (memcmp(name, group.before->data(), before) != 0 ||
         memcmp(name + length - after, group.after->data(), after) != 0)
       continue;
-    static std::string run;
-    run.assign(name + before, length - before - after);
-    if (group.runs->contains(run)) return true;
+    if (group.runs->contains(
+            std::string_view(name + before, length - before - after)))
+      return true;
   }
   return false;
 }

@@ -74,7 +74,7 @@ enum update_result : uint8_t {
   result_failed = 3,
 };
 
-enum command_state : uint32_t {
+enum command_state : uint8_t {
   state_not_started = 0,
   state_deps_running = 1,  // prerequisites are being made
   state_running = 2,       // the recipe is running
@@ -94,16 +94,18 @@ enum recipe_line_flags : uint8_t {
 // One recipe, shared by every target of the rule that gave it.
 struct commands {
   makefile_location location;  // file_name null for built-in recipes
-  char *text;           // the lines as read, joined by '\n', without their
-                        // recipe-prefix character; continuations kept
-  char **lines;         // the command lines; null until split
-  uint8_t *line_flags;  // recipe_line_flags, one per line
+  const char *text;            // interned: the lines as read, joined by '\n',
+                               // without their recipe-prefix character;
+                               // continuations kept
+  char **lines;                // the command lines; null until split
+  uint8_t *line_flags;         // recipe_line_flags, one per line
   uint16_t line_count;
   char recipe_prefix;  // .RECIPEPREFIX when the recipe was read
   bool any_recursive;  // some line has line_recursive
 };
 
-// A new record with a heap copy of `length` bytes of `text`, not split.
+// A new record with the first `length` bytes of `text` (interned), not
+// split.
 commands *new_commands(const makefile_location *where, const char *text,
                        size_t length, char recipe_prefix);
 // The -p form of a recipe: "#  recipe to execute" with its origin, then
@@ -113,24 +115,36 @@ void print_recipe(const commands *recipe);
 // ---- Files and links -------------------------------------------------------
 
 struct prereq_link;
+struct file;
+
+// The members that few records need: double-colon chains, merges,
+// multi-target pattern rules and variable scopes.  A record gets them on
+// first write (file::edit_links), so the common record stays small.
+struct file_links {
+  const char *hname;              // the key in the file table when it is not
+                                  // the name (a search-path name), or null
+  prereq_link *also_makes;        // targets made by the same recipe
+  file *chain_next;               // next record of a double-colon chain
+  file *chain_last;               // in the first record of a chain: its last
+                                  // record (null: the record is alone)
+  file *merged_into;              // the record this one was merged into
+  file *double_colon_head;        // first record of the chain (itself there);
+                                  // null for single-colon targets
+  scope_node *variables;          // target-specific scope chain, or null
+  scope_node *pattern_variables;  // pattern-specific scope node, or null
+};
+
+// What links() answers for a record that has none.
+extern const file_links no_file_links;
 
 struct file {
   const char *name;      // interned; as the makefiles gave it, or the
                          // search-path name once that is adopted
-  const char *hname;     // interned; the key in the file table
-  const char *vpath;     // interned or null; never set, checked by verify_files
   prereq_link *prereqs;  // normal and order-only, in the order given
   commands *recipe;
-  const char *stem;         // interned or null: implicit or static pattern stem
-  prereq_link *also_makes;  // targets made by the same recipe
-  file *chain_next;         // next record of a double-colon chain
-  file *chain_last;         // in the first record of a name: the chain's last
-  file *merged_into;        // the record this one was merged into
-  scope_node *variables;    // target-specific scope chain, or null
-  scope_node *pattern_variables;  // pattern-specific scope node, or null
-  file *parent;  // whose prerequisite list led the update engine here
-  file *double_colon_head;  // first record of the chain (itself there);
-                            // null for single-colon targets
+  const char *stem;  // interned or null: implicit or static pattern stem
+  file *parent;      // whose prerequisite list led the update engine here
+  file_links *more;  // null until one of the rarer members is set
   file_timestamp mtime;
   file_timestamp mtime_before_update;
   uint8_t recipe_flags;  // line_silent / line_ignore_errors for every line
@@ -154,6 +168,16 @@ struct file {
   unsigned pattern_variables_searched : 1;
   unsigned considered : 1;             // compared with the engine's pass marker
   unsigned diagnostic_suppressed : 1;  // "No rule" was held back (dontcare)
+
+  // Interned: the key in the file table, which is the name unless the
+  // record was renamed to a search-path name it does not use yet.
+  const char *hname() const { return more && more->hname ? more->hname : name; }
+  void set_hname(const char *key);
+
+  // The rarer members, for reading.
+  const file_links &links() const { return more ? *more : no_file_links; }
+  // The rarer members, for writing (created on first use).
+  file_links &edit_links();
 };
 
 // One prerequisite link; also the element of goal lists, the makefile list
@@ -179,13 +203,21 @@ inline const char *prereq_name(const prereq_link *link) {
 
 // The record in use for `f` (following merged_into).
 inline file *follow_merged(file *f) {
-  while (f && f->merged_into) f = f->merged_into;
+  while (f && f->links().merged_into) f = f->links().merged_into;
   return f;
 }
 
 // The first record of f's name: its double-colon head, or f.
 inline file *chain_head(file *f) {
-  return f->double_colon_head ? f->double_colon_head : f;
+  file *head = f->links().double_colon_head;
+  return head ? head : f;
+}
+
+// In the first record of a name: the last record of its chain (itself
+// when alone).
+inline file *chain_last(file *f) {
+  file *last = f->links().chain_last;
+  return last ? last : f;
 }
 
 // ---- The database
@@ -193,7 +225,7 @@ inline file *chain_head(file *f) {
 
 // Process-wide state of the file database.
 struct file_database_state {
-  hash_table table{};             // file records keyed by hname
+  hash_table table{};             // file records keyed by hname()
   file *default_file = nullptr;   // .DEFAULT
   file *suffixes_file = nullptr;  // .SUFFIXES (made by the suffix rules)
   bool all_secondary = false;     // .SECONDARY without prerequisites
@@ -222,7 +254,7 @@ file *file_enter(const char *name);
 file *file_enter_text(const char *name);
 // Changes the key of `f`, merging it into a record stored under `new_key`.
 void file_rehash(file *f, const char *new_key);
-// file_rehash, then name = hname along the chain from `f`.
+// file_rehash, then name = hname() along the chain from `f`.
 void file_rename(file *f, const char *new_name);
 // Sets command_state of `f` and of every also_makes file.
 // Whether the table has held a name in `directory` (its text up to and

@@ -61,7 +61,7 @@ void search_pattern_variables(file *f) {
   if (!p) return;
   scope_node *saved = vars.current_set_list;
   scope_node *node = new_scope_node();
-  f->pattern_variables = node;
+  f->edit_links().pattern_variables = node;
   vars.current_set_list = node;
   for (; p; p = next_matching_pattern_assignment(p, f->name))
     apply_pattern_assignment(p);
@@ -70,22 +70,22 @@ void search_pattern_variables(file *f) {
 
 void build(file *f, bool reading, const building_frame *outer) {
   building_frame frame{f, outer};
-  if (!f->variables) f->variables = new_own_node();
-  scope_node *own = f->variables;
-  file *head = f->double_colon_head;
+  if (!f->links().variables) f->edit_links().variables = new_own_node();
+  scope_node *own = f->links().variables;
+  file *head = f->links().double_colon_head;
   if (head && head != f) {
     build(head, reading, &frame);
-    own->next = head->variables;
+    own->next = head->links().variables;
     own->crosses_to_parent = false;
     return;
   }
   file *parent = f->parent;
   if (parent && is_being_built(parent, &frame)) parent = nullptr;
   if (parent) build(parent, reading, &frame);
-  own->next = parent ? parent->variables : &vars.global_set_list;
+  own->next = parent ? parent->links().variables : &vars.global_set_list;
   own->crosses_to_parent = true;
   if (!reading && !f->pattern_variables_searched) search_pattern_variables(f);
-  if (scope_node *pattern = f->pattern_variables) {
+  if (scope_node *pattern = f->links().pattern_variables) {
     pattern->next = own->next;
     pattern->crosses_to_parent = own->crosses_to_parent;
     own->next = pattern;

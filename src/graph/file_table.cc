@@ -10,25 +10,39 @@
 #include "output/messages.h"
 #include "support/host/host.h"
 #include "support/memory.h"
+#include "support/permanent_storage.h"
 #include "support/strcache.h"
 #include "vars/variable.h"
 
 file_database_state files;
 archive_member_hooks archive_hooks;
+const file_links no_file_links{};
+
+file_links &file::edit_links() {
+  if (!more) more = permanent_record<file_links>();
+  return *more;
+}
+
+void file::set_hname(const char *key) {
+  if (key != name)
+    edit_links().hname = key;
+  else if (more)
+    more->hname = nullptr;
+}
 
 namespace {
 
 constexpr unsigned long file_table_size = 1000;
 
 uint32_t file_hash_primary(const void *item) {
-  return string_hash_primary(static_cast<const file *>(item)->hname);
+  return string_hash_primary(static_cast<const file *>(item)->hname());
 }
 uint32_t file_hash_step(const void *item) {
-  return string_hash_step(static_cast<const file *>(item)->hname);
+  return string_hash_step(static_cast<const file *>(item)->hname());
 }
 int file_compare(const void *a, const void *b) {
-  return strcmp(static_cast<const file *>(a)->hname,
-                static_cast<const file *>(b)->hname);
+  return strcmp(static_cast<const file *>(a)->hname(),
+                static_cast<const file *>(b)->hname());
 }
 
 bool is_separator(char c) {
@@ -37,7 +51,7 @@ bool is_separator(char c) {
 
 file *find_stored(const char *key) {
   file probe{};
-  probe.hname = key;
+  probe.name = key;
   return static_cast<file *>(hash_table_find(&files.table, &probe));
 }
 
@@ -59,9 +73,8 @@ void note_name_shape(const char *name) {
 }
 
 file *new_file(const char *name) {
-  auto *f = static_cast<file *>(xcalloc(sizeof(file)));
+  auto *f = permanent_record<file>();
   f->name = name;
-  f->hname = name;
   f->update_result = result_none;
   return f;
 }
@@ -96,16 +109,18 @@ void merge_files(file *from, file *to, const char *new_key) {
   }
   append_links(&to->prereqs, from->prereqs);
   from->prereqs = nullptr;
-  if (from->variables) merge_scopes(&to->variables, from->variables);
+  if (from->links().variables)
+    merge_scopes(&to->edit_links().variables, from->links().variables);
 
-  if (to->double_colon_head && !from->double_colon_head && from->is_target)
+  if (to->links().double_colon_head && !from->links().double_colon_head &&
+      from->is_target)
     fatal(nullptr, "can't rename single-colon '%s' to double-colon '%s'",
           from->name, new_key);
-  if (!to->double_colon_head && from->double_colon_head) {
+  if (!to->links().double_colon_head && from->links().double_colon_head) {
     if (to->is_target)
       fatal(nullptr, "can't rename double-colon '%s' to single-colon '%s'",
             from->name, new_key);
-    to->double_colon_head = from->double_colon_head;
+    to->edit_links().double_colon_head = from->links().double_colon_head;
   }
 
   if (from->mtime > to->mtime) to->mtime = from->mtime;
@@ -120,7 +135,7 @@ void merge_files(file *from, file *to, const char *new_key) {
   to->loaded |= from->loaded;
   to->ignore_vpath |= from->ignore_vpath;
   to->builtin = 0;
-  from->merged_into = to;
+  from->edit_links().merged_into = to;
 }
 
 }  // namespace
@@ -150,22 +165,21 @@ file *file_enter(const char *name) {
   // an embedding test); the table then starts on first use.
   if (!files.table.slots) file_database_setup();
   file probe{};
-  probe.hname = name;
+  probe.name = name;
   void **slot = hash_table_probe(&files.table, &probe);
   if (!hash_slot_is_vacant(slot)) {
     auto *existing = static_cast<file *>(*slot);
-    if (!existing->double_colon_head) {
+    if (!existing->links().double_colon_head) {
       existing->builtin = 0;
       return existing;
     }
     file *f = new_file(name);
-    f->double_colon_head = existing;
-    existing->chain_last->chain_next = f;
-    existing->chain_last = f;
+    f->edit_links().double_colon_head = existing;
+    chain_last(existing)->edit_links().chain_next = f;
+    existing->edit_links().chain_last = f;
     return f;
   }
   file *f = new_file(name);
-  f->chain_last = f;
   hash_table_put_at(&files.table, f, slot);
   note_name_shape(name);
   return f;
@@ -177,18 +191,18 @@ file *file_enter_text(const char *name) {
 
 void file_rehash(file *from, const char *new_key) {
   from->builtin = 0;
-  if (strcmp(from->hname, new_key) == 0) return;
+  if (strcmp(from->hname(), new_key) == 0) return;
   file *f = follow_merged(from);
   if (hash_table_remove(&files.table, f) != f) {
     fprintf(stderr, "%s: internal error: file '%s' is not in the file table\n",
-            messages.program_name, f->hname);
+            messages.program_name, f->hname());
     abort();
   }
-  f->hname = new_key;
+  f->set_hname(new_key);
   note_name_shape(new_key);
-  if (f->double_colon_head)
-    for (file *r = f->double_colon_head; r; r = r->chain_next)
-      r->hname = new_key;
+  if (f->links().double_colon_head)
+    for (file *r = f->links().double_colon_head; r; r = r->links().chain_next)
+      r->set_hname(new_key);
   file *to = find_stored(new_key);
   if (!to) {
     hash_table_put(&files.table, f);
@@ -199,7 +213,10 @@ void file_rehash(file *from, const char *new_key) {
 
 void file_rename(file *f, const char *new_name) {
   file_rehash(f, new_name);
-  for (file *r = f; r; r = r->chain_next) r->name = r->hname;
+  for (file *r = f; r; r = r->links().chain_next) {
+    r->name = r->hname();
+    r->set_hname(r->name);
+  }
 }
 
 bool file_table_has_shape(std::string_view directory, std::string_view shape) {
@@ -208,6 +225,6 @@ bool file_table_has_shape(std::string_view directory, std::string_view shape) {
 
 void file_set_command_state(file *f, enum command_state state) {
   f->command_state = state;
-  for (prereq_link *m = f->also_makes; m; m = m->next)
+  for (prereq_link *m = f->links().also_makes; m; m = m->next)
     if (m->file) m->file->command_state = state;
 }

@@ -38,10 +38,14 @@ void enter_intermediate(const prerequisite_slot &slot) {
   f->prereqs = made->prereqs;
   f->recipe = made->recipe;
   f->stem = made->stem;
-  f->variables = made->variables;
-  f->pattern_variables = made->pattern_variables;
   f->pattern_variables_searched = made->pattern_variables_searched;
-  f->also_makes = made->also_makes;
+  if (f->more || made->more) {
+    const file_links &from = made->links();
+    file_links &to = f->edit_links();
+    to.variables = from.variables;
+    to.pattern_variables = from.pattern_variables;
+    to.also_makes = from.also_makes;
+  }
   f->is_target = 1;
   f->intermediate = 1;
   f->implicit_searched = 1;
@@ -94,7 +98,7 @@ void add_also_makes(file *f, const rule *r, unsigned matched) {
     if (pattern_is_precious(target)) other->precious = 1;
     auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
     link->file = other;
-    prepend(&f->also_makes, link);
+    prepend(&f->edit_links().also_makes, link);
   }
 }
 

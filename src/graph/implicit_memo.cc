@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "graph/dir_cache.h"
@@ -16,6 +15,7 @@
 #include "graph/vpath.h"
 #include "support/file_system_changes.h"
 #include "support/settings.h"
+#include "support/text_set.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct mark_template {
 struct memo_entry {
   // The runs of the names proven to fail; the names their searches would
   // have marked are marked through it a group at a time.
-  std::unordered_set<std::string> proven_runs;
+  text_set proven_runs;
   std::vector<name_form> forms;             // must hold no name
   std::vector<name_template> single_names;  // each must be missing
   std::vector<mark_template> marks;         // marked impossible

@@ -110,7 +110,7 @@ void prepare_expansion(implicit_search &search) {
     search.scope_ready = true;
   } else if (search.stem_defined_for != search.current) {
     define_in_set("*", 1, search.stem, origin_automatic, false,
-                  f->variables->set, nullptr);
+                  f->links().variables->set, nullptr);
   }
   search.stem_defined_for = search.current;
 }
@@ -178,8 +178,10 @@ bool can_be_had(const implicit_search &search, const char *name) {
   return true;
 }
 
+// The record itself came from the system allocator; its rarer members,
+// when it had any, are permanent like every record's.
 void free_temporary_record(file *made) {
-  if (made->variables) free_variable_set(made->variables->set);
+  if (made->links().variables) free_variable_set(made->links().variables->set);
   free(made);
 }
 
@@ -270,7 +272,7 @@ void discard_slots(implicit_search &search) {
   for (prerequisite_slot &slot : search.slots) {
     if (!slot.intermediate) continue;
     free_prerequisites(slot.intermediate->prereqs);
-    free_prerequisites(slot.intermediate->also_makes);
+    free_prerequisites(slot.intermediate->links().also_makes);
     free_temporary_record(slot.intermediate);
   }
   search.slots.clear();

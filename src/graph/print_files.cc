@@ -18,7 +18,7 @@ void line(const char *text) {
 }
 
 void print_rule_line(const file *f) {
-  printf("%s:%s", f->name, f->double_colon_head ? ":" : "");
+  printf("%s:%s", f->name, f->links().double_colon_head ? ":" : "");
   for (const prereq_link *d = f->prereqs; d; d = d->next)
     if (!d->order_only) printf(" %s", prereq_name(d));
   bool first = true;
@@ -85,9 +85,9 @@ void print_flags(const file *f) {
                             : "Implicit rule search has not been done.");
   if (f->stem) printf("#  Implicit/static pattern stem: '%s'\n", f->stem);
   if (f->intermediate) line("File is an intermediate prerequisite.");
-  if (f->also_makes) {
+  if (f->links().also_makes) {
     fputs("#  Also makes:", stdout);
-    for (const prereq_link *m = f->also_makes; m; m = m->next)
+    for (const prereq_link *m = f->links().also_makes; m; m = m->next)
       printf(" %s", prereq_name(m));
     putchar('\n');
   }
@@ -101,14 +101,14 @@ void print_file(file *f, char *last_prefix) {
     if (*last_prefix != '\t') putchar(*last_prefix);
     putchar('\n');
   }
-  if (f->variables) print_target_variables(f);
+  if (f->links().variables) print_target_variables(f);
   if (!f->is_target) puts("# Not a target:");
   print_rule_line(f);
   print_flags(f);
   print_time(f->mtime);
   line(f->updated ? "File has been updated." : "File has not been updated.");
   print_state(f);
-  if (f->variables) print_automatic_values(f);
+  if (f->links().variables) print_automatic_values(f);
   if (f->recipe) print_recipe(f->recipe);
 }
 
@@ -119,8 +119,7 @@ void check_cached(const char *owner, const char *field, const char *value) {
 
 void verify_file(const file *f) {
   check_cached(f->name, "name", f->name);
-  check_cached(f->name, "hname", f->hname);
-  check_cached(f->name, "vpath", f->vpath);
+  check_cached(f->name, "hname", f->hname());
   check_cached(f->name, "stem", f->stem);
   for (const prereq_link *d = f->prereqs; d; d = d->next) {
     const char *name = prereq_name(d);
@@ -137,7 +136,7 @@ void print_files_section() {
   for (uint32_t i = 0; files.table.slots && i < files.table.slot_count; ++i) {
     void **slot = &files.table.slots[i];
     if (hash_slot_is_vacant(slot)) continue;
-    for (auto *r = static_cast<file *>(*slot); r; r = r->chain_next) {
+    for (auto *r = static_cast<file *>(*slot); r; r = r->links().chain_next) {
       if (settings.no_builtin_rules && r->builtin) break;
       print_file(r, &last_prefix);
     }
@@ -150,7 +149,8 @@ void verify_files() {
   for (uint32_t i = 0; files.table.slots && i < files.table.slot_count; ++i) {
     void **slot = &files.table.slots[i];
     if (hash_slot_is_vacant(slot)) continue;
-    for (auto *r = static_cast<const file *>(*slot); r; r = r->chain_next)
+    for (auto *r = static_cast<const file *>(*slot); r;
+         r = r->links().chain_next)
       verify_file(r);
   }
 }

@@ -142,7 +142,7 @@ file *enter_single_colon(const char *name, rule_record *rule, commands *recipe,
                          bool has_prerequisites) {
   const makefile_location *where = &rule->location;
   file *f = file_enter(name);
-  if (f->double_colon_head)
+  if (f->links().double_colon_head)
     fatal(where, "target file '%s' has both : and :: entries", f->name);
   if (recipe) {
     if (f->recipe == recipe) {
@@ -174,10 +174,10 @@ file *enter_single_colon(const char *name, rule_record *rule, commands *recipe,
 file *enter_double_colon(const char *name, rule_record *rule,
                          commands *recipe) {
   file *existing = file_lookup(name);
-  if (existing && existing->is_target && !existing->double_colon_head)
+  if (existing && existing->is_target && !existing->links().double_colon_head)
     fatal(&rule->location, "target file '%s' has both : and :: entries", name);
   file *f = file_enter(name);
-  if (!f->double_colon_head) f->double_colon_head = f;
+  if (!f->links().double_colon_head) f->edit_links().double_colon_head = f;
   f->recipe = recipe;
   return f;
 }

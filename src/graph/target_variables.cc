@@ -84,7 +84,8 @@ variable *assign_in_file_scope(file *f, char *text, variable_origin origin,
                         true);
     // Only a definition that landed in the target's own set is marked
     // (a refused SHELL leaves the one further out).
-    if (find_in_set(parsed.name, parsed.name_length, f->variables->set) != v)
+    if (find_in_set(parsed.name, parsed.name_length,
+                    f->links().variables->set) != v)
       v = nullptr;
   }
   free(parsed.name);
@@ -98,7 +99,7 @@ void record_file_variable(const char *name, char *text, variable_origin origin,
   f = f ? chain_head(f) : file_enter(name);
   build_file_scope(f, true);
   scope_node *saved = vars.current_set_list;
-  vars.current_set_list = f->variables;
+  vars.current_set_list = f->links().variables;
   variable *v = assign_in_file_scope(f, text, origin, where);
   vars.current_set_list = saved;
   if (v) mark_target_variable(v, prefix_bits, origin);

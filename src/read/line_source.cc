@@ -3,6 +3,8 @@
 // backslash-newline pairs stay in the text for join_continued_lines.
 #include "read/line_source.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +25,25 @@ namespace {
 // Reads the whole stream into the source's buffer: one read for a small
 // makefile, however many lines it has.  The stream is unbuffered, so the
 // bytes go straight into the buffer, without a second copy.
+// The size of a regular file, 0 for anything else.
+size_t stream_file_size(FILE *stream) {
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<size_t>(status.st_size);
+}
+
 void read_whole_stream(line_source *source, FILE *stream) {
   setvbuf(stream, nullptr, _IONBF, 0);
   size_t used = 0;
+  bool measured = false;
   for (;;) {
     if (source->size - used < 2) {
-      source->size *= 2;
+      // A makefile larger than the first buffer is measured once, and the
+      // buffer made its size: doubling would hold up to twice a large
+      // generated makefile while its lines are evaluated.
+      size_t fitted = measured ? 0 : stream_file_size(stream) + 2;
+      measured = true;
+      source->size = fitted > source->size ? fitted : source->size * 2;
       source->start =
           static_cast<char *>(xrealloc(source->start, source->size));
     }

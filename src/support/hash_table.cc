@@ -1,10 +1,10 @@
 // Open addressing with double hashing over a power-of-two slot array.  The
 // second hash is computed only when the first slot does not settle a search,
 // and at least a sixteenth of the slots stay empty so every search ends.
-// Behind the slots, in the same allocation, each slot's item has its
-// primary hash: a search compares keys only where the hashes agree, which
-// keeps long probe sequences in a full table cheap, and a rebuild does not
-// hash the items again.
+// Behind the slots, in the same allocation, each slot has a one-byte tag
+// taken from its item's primary hash: a search compares keys only where
+// the tags agree (one in 256 of the other items), which keeps long probe
+// sequences in a full table cheap for a byte per slot.
 #include "support/hash_table.h"
 
 #include <cstdlib>
@@ -25,18 +25,23 @@ void count_one(int32_t &counter) {
 
 void **allocate_slots(uint32_t slot_count) {
   return static_cast<void **>(
-      xcalloc((sizeof(void *) + sizeof(uint32_t)) * slot_count));
+      xcalloc((sizeof(void *) + sizeof(uint8_t)) * slot_count));
 }
 
-uint32_t *hashes_of(const hash_table *table) {
-  return reinterpret_cast<uint32_t *>(table->slots + table->slot_count);
+uint8_t *tags_of(const hash_table *table) {
+  return reinterpret_cast<uint8_t *>(table->slots + table->slot_count);
 }
+
+// The high bits: the low ones choose the first slot, so they are alike
+// along a probe sequence.
+uint8_t tag_of(uint32_t hash) { return static_cast<uint8_t>(hash >> 24); }
 
 // The slot for `key`, whose primary hash is `hash`.
 void **probe_with_hash(hash_table *table, const void *key, uint32_t hash) {
   uint32_t mask = table->slot_count - 1;
   uint32_t index = hash & mask;
-  const uint32_t *hashes = hashes_of(table);
+  const uint8_t *tags = tags_of(table);
+  const uint8_t tag = tag_of(hash);
   uint32_t step = 0;
   void **first_deleted = nullptr;
   count_one(table->lookups);
@@ -47,7 +52,7 @@ void **probe_with_hash(hash_table *table, const void *key, uint32_t hash) {
     if (item == hash_deleted_marker) {
       if (first_deleted == nullptr) first_deleted = slot;
     } else if (item == key ||
-               (hashes[index] == hash && table->compare(key, item) == 0)) {
+               (tags[index] == tag && table->compare(key, item) == 0)) {
       return slot;
     } else {
       count_one(table->collisions);
@@ -66,7 +71,6 @@ uint32_t fill_limit_for(uint32_t slot_count) {
 void rebuild(hash_table *table) {
   void **old_slots = table->slots;
   uint32_t old_count = table->slot_count;
-  const uint32_t *old_hashes = hashes_of(table);
   uint32_t new_count = old_count;
   if (static_cast<uint32_t>(table->item_count) >= table->fill_limit)
     new_count *= 2;
@@ -80,9 +84,10 @@ void rebuild(hash_table *table) {
   for (uint32_t i = 0; i < old_count; ++i) {
     void *item = old_slots[i];
     if (item != nullptr && item != hash_deleted_marker) {
-      void **slot = probe_with_hash(table, item, old_hashes[i]);
+      uint32_t hash = table->primary_hash(item);
+      void **slot = probe_with_hash(table, item, hash);
       *slot = item;
-      hashes_of(table)[slot - table->slots] = old_hashes[i];
+      tags_of(table)[slot - table->slots] = tag_of(hash);
     }
   }
   table->free_slots =
@@ -98,7 +103,7 @@ bool store(hash_table *table, const void *item, void **slot) {
     if (*slot == nullptr) table->free_slots -= 1;
   }
   *slot = const_cast<void *>(item);
-  hashes_of(table)[slot - table->slots] = table->primary_hash(item);
+  tags_of(table)[slot - table->slots] = tag_of(table->primary_hash(item));
   if (table->free_slots < table->slot_count - table->fill_limit) {
     rebuild(table);
     return true;

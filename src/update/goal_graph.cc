@@ -33,7 +33,7 @@ unsigned visit(graph_walk &walk, file *f) {
   fprintf(walk.out, "  n%u [label=%s%s];\n", number,
           dot_quote(head->name).c_str(),
           head->phony ? ", shape=box, style=filled, fillcolor=lightgrey" : "");
-  for (file *r = head; r; r = r->chain_next) {
+  for (file *r = head; r; r = r->links().chain_next) {
     // The prerequisites an implicit rule brings are part of the picture.
     if (!r->recipe) find_recipe(r, 0, "Using default recipe for '%s'.\n");
     for (prereq_link *d = r->prereqs; d; d = d->next) {

@@ -32,12 +32,12 @@ file_timestamp member_mtime(file *&f, bool search, const std::string &archive,
   if (!a) a = file_enter(archive_name);
   file_timestamp t = get_mtime(a, search);
   a = follow_merged(a);
-  if (search && strcmp(a->hname, archive_name) != 0) {
-    std::string found = std::string(a->hname) + "(" + member + ")";
+  if (search && strcmp(a->hname(), archive_name) != 0) {
+    std::string found = std::string(a->hname()) + "(" + member + ")";
     const char *key = strcache_intern(found.c_str());
     // The member follows its archive: renamed when the archive adopted its
     // search-path name, else only re-keyed.
-    if (a->name == a->hname)
+    if (a->name == a->hname())
       file_rename(f, key);
     else
       file_rehash(f, key);
@@ -47,12 +47,12 @@ file_timestamp member_mtime(file *&f, bool search, const std::string &archive,
   *archive_missing = t == timestamp_missing;
   if (*archive_missing) return timestamp_missing;
   std::string in_archive, name_in_archive;
-  split_member_name(f->hname, &in_archive, &name_in_archive);
+  split_member_name(f->hname(), &in_archive, &name_in_archive);
   int64_t seconds = 0;
   if (!archive_hooks.archive_member_date(in_archive.c_str(),
                                          name_in_archive.c_str(), &seconds))
     return timestamp_missing;
-  return timestamp_from_seconds(f->hname, seconds, 0);
+  return timestamp_from_seconds(f->hname(), seconds, 0);
 }
 
 // The name was not found as given: the search paths, then, for "-lNAME",
@@ -100,7 +100,7 @@ std::string future_distance(file_timestamp t, file_timestamp now) {
 // An existing file stops being intermediate; every record of the chain
 // takes the time.
 void store_time(file *f, file_timestamp t) {
-  for (file *r = chain_head(f); r; r = r->chain_next) {
+  for (file *r = chain_head(f); r; r = r->links().chain_next) {
     if (t != timestamp_missing && r->command_state == state_not_started &&
         !r->implicit_searched && r->intermediate)
       r->intermediate = 0;

@@ -52,21 +52,21 @@ file_timestamp time_after_update(file *f) {
 // A double-colon chain whose records are all updated shares the largest
 // time of the chain; an unknown time among them wins.
 void share_chain_time(file *f) {
-  file *head = f->double_colon_head;
+  file *head = f->links().double_colon_head;
   if (!head) return;
   file_timestamp largest = timestamp_missing;
-  for (file *r = head; r; r = r->chain_next) {
+  for (file *r = head; r; r = r->links().chain_next) {
     if (!r->updated) return;
     if (r->mtime == timestamp_unknown || largest == timestamp_unknown)
       largest = timestamp_unknown;
     else if (r->mtime > largest)
       largest = r->mtime;
   }
-  for (file *r = head; r; r = r->chain_next) r->mtime = largest;
+  for (file *r = head; r; r = r->links().chain_next) r->mtime = largest;
 }
 
 void finish_also_makes(file *f) {
-  for (prereq_link *also = f->also_makes; also; also = also->next) {
+  for (prereq_link *also = f->links().also_makes; also; also = also->next) {
     file *a = follow_merged(also->file);
     a->command_state = state_finished;
     a->updated = 1;

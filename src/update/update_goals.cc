@@ -49,7 +49,8 @@ bool note_outcome(goal_walk &walk, prereq_link *g, file *f, unsigned x) {
 bool update_one_goal(goal_walk &walk, prereq_link *g, bool *stop) {
   bool any_not_updated = false;
   *stop = false;
-  for (file *f = chain_head(follow_merged(g->file)); f; f = f->chain_next) {
+  for (file *f = chain_head(follow_merged(g->file)); f;
+       f = f->links().chain_next) {
     f->dontcare = g->dontcare;
     unsigned long started = jobs.recipes_started;
     f = follow_merged(f);

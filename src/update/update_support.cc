@@ -10,7 +10,7 @@ update_engine_state update_engine;
 update_hooks engine_hooks;
 
 bool chain_is_running(file *f) {
-  for (file *r = chain_head(f); r; r = r->chain_next)
+  for (file *r = chain_head(f); r; r = r->links().chain_next)
     if (r->command_state == state_running ||
         r->command_state == state_deps_running)
       return true;

@@ -19,7 +19,7 @@ unsigned update_target(file *f, unsigned depth) {
   }
   unsigned status = 0;
   file *r = head;
-  for (; r; r = r->chain_next) {
+  for (; r; r = r->links().chain_next) {
     r->considered = marker;
     status |= update_single_target(r, depth);
     r = follow_merged(r);
@@ -32,8 +32,8 @@ unsigned update_target(file *f, unsigned depth) {
   }
   // The rest of a double-colon chain waits for the running rule, but its
   // prerequisites are made meanwhile.
-  if (f->double_colon_head) {
-    for (; r; r = r->chain_next) {
+  if (f->links().double_colon_head) {
+    for (; r; r = r->links().chain_next) {
       r->considered = marker;
       for (prereq_link *d = r->prereqs; d; d = d->next)
         if (d->file) status |= update_target(d->file, depth + 1);
@@ -93,7 +93,7 @@ unsigned give_up(target_walk &w) {
   return w.status_deps;
 }
 
-bool names_differ(const file *f) { return strcmp(f->name, f->hname) != 0; }
+bool names_differ(const file *f) { return strcmp(f->name, f->hname()) != 0; }
 
 // Not remade: the file is up to date, and a name found through the search
 // paths is adopted.
@@ -102,12 +102,15 @@ unsigned keep_target(target_walk &w) {
   if (settings.debug_level & debug_verbose) {
     std::string via;
     if (names_differ(f))
-      via = std::string("; using VPATH name '") + f->hname + "'";
+      via = std::string("; using VPATH name '") + f->hname() + "'";
     debug_print(debug_verbose, w.depth, "No need to remake target '%s'%s.\n",
                 f->name, via.c_str());
   }
   finish_target(f);
-  for (file *r = f; r; r = r->chain_next) r->name = r->hname;
+  for (file *r = f; r; r = r->links().chain_next) {
+    r->name = r->hname();
+    r->set_hname(r->name);
+  }
   return 0;
 }
 
@@ -115,7 +118,7 @@ unsigned remake(target_walk &w) {
   file *f = w.target;
   debug_print(debug_basic, w.depth, "Must remake target '%s'.\n", f->name);
   if (names_differ(f)) {
-    debug_print(debug_basic, 0, "  Ignoring VPATH name '%s'.\n", f->hname);
+    debug_print(debug_basic, 0, "  Ignoring VPATH name '%s'.\n", f->hname());
     f->ignore_vpath = 1;
   }
   remake_target(f);
@@ -137,7 +140,7 @@ unsigned remake(target_walk &w) {
 bool decide_remake(const target_walk &w) {
   const file *f = w.target;
   const bool always = files.always_make_effective;
-  if (f->double_colon_head && !f->prereqs) {
+  if (f->links().double_colon_head && !f->prereqs) {
     debug_print(debug_basic, w.depth,
                 "Target '%s' is double-colon and has no prerequisites.\n",
                 f->name);

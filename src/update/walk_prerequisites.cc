@@ -61,7 +61,8 @@ void walk_list(target_walk &w, prereq_link **list) {
 
 void walk_prerequisites(target_walk &w) {
   walk_list(w, &w.target->prereqs);
-  for (prereq_link *also = w.target->also_makes; also; also = also->next)
+  for (prereq_link *also = w.target->links().also_makes; also;
+       also = also->next)
     walk_list(w, &follow_merged(also->file)->prereqs);
 }
 

@@ -134,7 +134,7 @@ TEST_F(automatic_variables_test,
             "out/prog|out|prog|src/a.c|src|a.c b.c|dir/");
   // Nothing leaks into the global scope.
   EXPECT_EQ(expanded("[$@]"), "[]");
-  variable *at = find_in_set("@", 1, f->variables->set);
+  variable *at = find_in_set("@", 1, f->links().variables->set);
   ASSERT_NE(at, nullptr);
   EXPECT_EQ(at->origin, origin_automatic);
 }

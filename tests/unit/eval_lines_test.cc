@@ -117,7 +117,7 @@ TEST_F(eval_lines_test, rule_line_shapes) {
   EXPECT_EQ(prerequisites("a.o"), "a.c");
   EXPECT_STREQ(target("b.o")->stem, "b");
   EXPECT_EQ(prerequisites("t1"), "p1 | p2");
-  EXPECT_EQ(target("t2")->double_colon_head, target("t2"));
+  EXPECT_EQ(target("t2")->links().double_colon_head, target("t2"));
   EXPECT_EQ(prerequisites("t3"), "a:b");
   EXPECT_EQ(recipe("t3"), " cmd\n");
   EXPECT_EQ(prerequisites("t5"), "dep");

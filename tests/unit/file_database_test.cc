@@ -60,20 +60,20 @@ TEST_F(file_database_test, lookup_forms_find_one_record) {
   EXPECT_EQ(file_lookup(".//"), dot);
   EXPECT_EQ(enter("foo"), foo);
   EXPECT_EQ(foo->update_result, result_none);
-  EXPECT_EQ(foo->chain_last, foo);
+  EXPECT_EQ(chain_last(foo), foo);
 }
 
 TEST_F(file_database_test, double_colon_names_grow_a_chain) {
   read_text("t:: a\n\tone\nt:: b\n\ttwo\nt::\n");
   file *head = target("t");
-  ASSERT_NE(head->chain_next, nullptr);
-  file *second = head->chain_next;
-  file *third = second->chain_next;
+  ASSERT_NE(head->links().chain_next, nullptr);
+  file *second = head->links().chain_next;
+  file *third = second->links().chain_next;
   ASSERT_NE(third, nullptr);
-  EXPECT_EQ(third->chain_next, nullptr);
-  EXPECT_EQ(head->chain_last, third);
+  EXPECT_EQ(third->links().chain_next, nullptr);
+  EXPECT_EQ(chain_last(head), third);
   for (file *r : {head, second, third}) {
-    EXPECT_EQ(r->double_colon_head, head);
+    EXPECT_EQ(r->links().double_colon_head, head);
     EXPECT_TRUE(r->is_target);
   }
   EXPECT_EQ(prerequisites(head), "a");
@@ -93,7 +93,7 @@ TEST_F(file_database_test, renaming_merges_into_the_record_of_the_new_name) {
   testing::internal::CaptureStderr();
   file_rename(old_file, strcache_intern("new"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(old_file->merged_into, new_file);
+  EXPECT_EQ(old_file->links().merged_into, new_file);
   EXPECT_EQ(follow_merged(old_file), new_file);
   EXPECT_EQ(file_lookup("old"), nullptr);
   EXPECT_EQ(prerequisites(new_file), "y x");
@@ -105,7 +105,7 @@ TEST_F(file_database_test, renaming_merges_into_the_record_of_the_new_name) {
   file_rename(lone, strcache_intern("moved"));
   EXPECT_EQ(file_lookup("moved"), lone);
   EXPECT_STREQ(lone->name, "moved");
-  EXPECT_EQ(lone->merged_into, nullptr);
+  EXPECT_EQ(lone->links().merged_into, nullptr);
 }
 
 TEST_F(file_database_test, merging_two_recipes_keeps_the_surviving_one) {
@@ -136,8 +136,8 @@ TEST_F(file_database_test, renaming_across_colon_kinds_is_fatal) {
   file *z = target("z");  // not a target: it takes over the chain
   file *double_colon = target("double");
   file_rename(double_colon, strcache_intern("z"));
-  EXPECT_EQ(double_colon->merged_into, z);
-  EXPECT_EQ(z->double_colon_head, double_colon);
+  EXPECT_EQ(double_colon->links().merged_into, z);
+  EXPECT_EQ(z->links().double_colon_head, double_colon);
 }
 
 TEST_F(file_database_test, stems_replace_the_first_unescaped_percent) {

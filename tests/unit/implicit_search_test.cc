@@ -255,10 +255,10 @@ TEST_F(implicit_search_test, several_targets_make_also_makes) {
   file *h = file_enter_text("d/p.tab.h");
   ASSERT_TRUE(find_implicit_rule(h, 0));
   EXPECT_STREQ(h->stem, "d/p");
-  ASSERT_NE(h->also_makes, nullptr);
-  EXPECT_STREQ(h->also_makes->file->name, "d/p.tab.c");
-  EXPECT_TRUE(h->also_makes->file->is_target);
-  EXPECT_EQ(h->also_makes->next, nullptr);
+  ASSERT_NE(h->links().also_makes, nullptr);
+  EXPECT_STREQ(h->links().also_makes->file->name, "d/p.tab.c");
+  EXPECT_TRUE(h->links().also_makes->file->is_target);
+  EXPECT_EQ(h->links().also_makes->next, nullptr);
 }
 
 TEST_F(implicit_search_test, stems_up_to_1023_characters) {

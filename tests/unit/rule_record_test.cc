@@ -112,7 +112,7 @@ TEST_F(rule_record_test, fatal_rule_errors) {
         << c.text;
   // A name only seen as a prerequisite may still get "::" rules.
   read_text("x: t\nt:: ; one\n");
-  EXPECT_EQ(target("t")->double_colon_head, target("t"));
+  EXPECT_EQ(target("t")->links().double_colon_head, target("t"));
 }
 
 TEST_F(rule_record_test, recipe_warnings) {
@@ -175,7 +175,7 @@ TEST_F(rule_record_test, goals_from_the_command_line_and_the_default) {
   prereq_link *goals = enter_command_line_goals(&names);
   ASSERT_NE(goals, nullptr);
   EXPECT_EQ(goals->file, target("t"));  // the head, no new chain record
-  EXPECT_EQ(target("t")->chain_next->chain_next, nullptr);
+  EXPECT_EQ(target("t")->links().chain_next->links().chain_next, nullptr);
   EXPECT_TRUE(target("t")->command_line_target);
   ASSERT_NE(goals->next, nullptr);
   EXPECT_TRUE(target("new")->command_line_target);

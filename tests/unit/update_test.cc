@@ -91,7 +91,7 @@ TEST_F(update_test, file_times_keep_nanoseconds) {
   file *head = file_lookup("early");
   EXPECT_EQ(get_mtime(head, true), early);
   EXPECT_EQ(head->mtime, early);
-  EXPECT_EQ(head->chain_next->mtime, early);
+  EXPECT_EQ(head->links().chain_next->mtime, early);
 }
 
 TEST_F(update_test, future_times_warn_once_with_the_distance) {
@@ -156,7 +156,7 @@ TEST_F(update_test, names_found_through_the_search_paths) {
     file_timestamp want = c.time ? c.time : stat_mtime("src/foo.c");
     EXPECT_EQ(t, want) << c.name;
     EXPECT_EQ(f->mtime, want) << c.name;
-    EXPECT_STREQ(f->hname, "src/foo.c");
+    EXPECT_STREQ(f->hname(), "src/foo.c");
     EXPECT_STREQ(f->name, c.name);
     // Without search, or remade under its own name, nothing is looked up.
     file *g = file_enter_text("bar.c");
@@ -181,7 +181,7 @@ TEST_F(update_test, library_search_is_asked_only_for_l_names) {
   file *lib = record("-lm");
   EXPECT_EQ(get_mtime(lib, true), stat_mtime("libm.a"));
   EXPECT_EQ(asked, 1);
-  EXPECT_STREQ(follow_merged(lib)->hname, "libm.a");
+  EXPECT_STREQ(follow_merged(lib)->hname(), "libm.a");
 }
 
 TEST_F(update_test, archive_members_take_their_date_from_the_archive) {
