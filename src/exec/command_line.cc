@@ -13,6 +13,8 @@
 #include "support/memory.h"
 #include "support/settings.h"
 #include "vars/expand.h"
+#include "vars/hooks.h"
+#include "vars/variable.h"
 
 namespace {
 
@@ -203,24 +205,55 @@ char **split_command_line(char *line, char **rest, const char *shell,
   return shell_command_argv(line, rest, shell, flags, line_flags, batch_file);
 }
 
+namespace {
+
+// What "$(NAME)" gives in a recipe of `f` (the current scopes when null).
+// Every command asks for the shell's three variables, and their values
+// almost never hold a reference: such a value is taken as it is, and only
+// a value that needs it goes through the expansion engine.  The shell's
+// variables are looked up quietly: an unset IFS is normal.
+struct shell_variable_text {
+  const char *text = "";
+  char *expanded = nullptr;  // owned when the engine made `text`
+
+  shell_variable_text(const char *reference, const char *name, file *f) {
+    scope_node *saved = vars.current_set_list;
+    if (f) vars.current_set_list = vars_hooks.file_variables(f);
+    const variable *v = find_variable(name, strlen(name));
+    vars.current_set_list = saved;
+    if (!v) return;
+    if (!v->append && (!v->recursive || !strchr(v->value, '$'))) {
+      text = v->value;
+      return;
+    }
+    int saved_warning = settings.warn_undefined_variables;
+    settings.warn_undefined_variables = 0;
+    text = expanded = expand_to_new(reference, f);
+    settings.warn_undefined_variables = saved_warning;
+  }
+  ~shell_variable_text() { free(expanded); }
+  shell_variable_text(const shell_variable_text &) = delete;
+  shell_variable_text &operator=(const shell_variable_text &) = delete;
+};
+
+// The shell's name with '/' for every '\\' on hosts where both separate.
+std::string shell_name(const char *shell) {
+  std::string name = shell;
+  if (shell_settings.conventions->host->backslash_separates)
+    for (char &c : name)
+      if (c == '\\') c = '/';
+  return name;
+}
+
+}  // namespace
+
 char **build_command_argv(char *line, char **rest, file *f, unsigned line_flags,
                           char **batch_file) {
-  // The shell's own variables are looked up quietly: an unset IFS is normal.
-  int saved_warning = settings.warn_undefined_variables;
-  settings.warn_undefined_variables = 0;
-  char *shell = expand_to_new("$(SHELL)", f);
-  char *flags = expand_to_new("$(.SHELLFLAGS)", f);
-  char *ifs = expand_to_new("$(IFS)", f);
-  settings.warn_undefined_variables = saved_warning;
-  if (shell_settings.conventions->host->backslash_separates)
-    for (char *c = shell; *c; ++c)
-      if (*c == '\\') *c = '/';
-  char **argv =
-      split_command_line(line, rest, shell, flags, ifs, line_flags, batch_file);
-  free(shell);
-  free(flags);
-  free(ifs);
-  return argv;
+  shell_variable_text shell("$(SHELL)", "SHELL", f);
+  shell_variable_text flags("$(.SHELLFLAGS)", ".SHELLFLAGS", f);
+  shell_variable_text ifs("$(IFS)", "IFS", f);
+  return split_command_line(line, rest, shell_name(shell.text).c_str(),
+                            flags.text, ifs.text, line_flags, batch_file);
 }
 
 bool is_noop_command(char *const *argv) {

@@ -10,6 +10,7 @@
 #include "exec/command_line.h"
 #include "exec/job.h"
 #include "exec/job_internal.h"
+#include "exec/job_tokens.h"
 #include "exec/process.h"
 #include "graph/file.h"
 #include "output/messages.h"
@@ -115,9 +116,10 @@ bool run_command(child *c, char **argv) {
   convert_network_program_name(argv);
   sync_process_path();
   bool held = c->output.buffered && c->output.out_fd >= 0;
+  bool recursive = (c->line_flags & line_recursive) != 0;
+  if (recursive) job_tokens_hand_out();
   c->process = process_easy(argv, c->environment, held ? c->output.out_fd : -1,
-                            held ? c->output.err_fd : -1,
-                            (c->line_flags & line_recursive) != 0);
+                            held ? c->output.err_fd : -1, recursive);
   if (!c->process) {
     int reason = errno;
     fprintf(stderr, "process_easy() failed to launch process (e=%ld)\n",

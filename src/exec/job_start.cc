@@ -44,6 +44,14 @@ int wait_for_token(child *c) {
   return got;
 }
 
+bool take_kept_token(child *c) {
+  if (!job_tokens_take_kept()) return false;
+  ++jobs.tokens_held;
+  debug_print(debug_jobs, 0, "Obtained token for child %p (%s).\n",
+              static_cast<void *>(c), c->file->name);
+  return true;
+}
+
 // Takes a job slot for the child: with N local slots, once fewer than N
 // jobs run; with a token pool, this invocation's own implicit slot when it
 // is free, else a token; unlimited: at once.  Counted in jobs.tokens_held.
@@ -61,7 +69,12 @@ void take_job_slot(child *c) {
       if (jobs.tokens_held == 0) break;
       if (jobs.jobs_running == 0)
         fatal(nullptr, "INTERNAL: no children as we go to sleep on read");
-      if (wait_for_token(c) == 1) return;
+      if (job_tokens_kept()) {
+        if (take_kept_token(c)) return;
+        collect_children(true, false);  // a token comes back with a child
+      } else if (wait_for_token(c) == 1) {
+        return;
+      }
     }
   }
   ++jobs.tokens_held;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exec/job.h"
+#include "exec/process.h"
 #include "exec/token_pool.h"
 #include "output/debug_print.h"
 #include "output/messages.h"
@@ -115,22 +116,49 @@ void job_tokens_master_setup(bool restarted) {
   job_tokens.top_level_job_slots = slots;
   settings.job_slots = 0;
   pass_pool_on();
+  if (token_pool_private()) {
+    job_tokens.tokens_in_hand = token_pool_drain();
+    job_tokens.tokens_kept = true;
+  }
 }
 
 bool job_tokens_active() {
   return settings.job_slots == 0 && token_pool_in_use();
 }
 
+bool job_tokens_kept() { return job_tokens.tokens_kept; }
+
+bool job_tokens_take_kept() {
+  if (job_tokens.tokens_in_hand == 0) return false;
+  --job_tokens.tokens_in_hand;
+  return true;
+}
+
 int job_tokens_wait() { return token_pool_wait(); }
 
-bool job_tokens_release() { return token_pool_release(); }
+bool job_tokens_release() {
+  if (!job_tokens.tokens_kept) return token_pool_release();
+  ++job_tokens.tokens_in_hand;
+  return true;
+}
+
+void job_tokens_hand_out() {
+  if (!job_tokens.tokens_kept) return;
+  job_tokens.tokens_kept = false;
+  for (; job_tokens.tokens_in_hand > 0; --job_tokens.tokens_in_hand)
+    if (!token_pool_release()) {
+      int reason = errno;
+      fatal(nullptr, "release jobserver semaphore: (Error %ld: %s)",
+            static_cast<long>(reason), process_error_text(reason));
+    }
+}
 
 namespace {
 
 // Every token held beyond the implicit slot goes back.
 void give_back_held_tokens() {
   while (jobs.tokens_held > 1) {
-    if (!token_pool_release()) {
+    if (!job_tokens_release()) {
       error_with_errno("release_jobserver_semaphore", "");
       break;
     }
@@ -140,7 +168,7 @@ void give_back_held_tokens() {
 
 // The creator, once everything below it has ended: every token is home.
 void check_token_count() {
-  unsigned available = 1 + token_pool_drain();
+  unsigned available = 1 + job_tokens.tokens_in_hand + token_pool_drain();
   if (available != job_tokens.top_level_job_slots)
     error(nullptr,
           "INTERNAL: Exiting with %u jobserver tokens available; should be %u!",

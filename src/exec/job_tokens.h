@@ -6,7 +6,9 @@
 // Calls from the rest of the program:
 //   start-up      job_tokens_client_setup (after the switches are decoded),
 //                 job_tokens_master_setup (after the makefiles are read)
-//   job control   job_tokens_active, job_tokens_wait, job_tokens_release
+//   job control   job_tokens_active, job_tokens_take_kept, job_tokens_wait,
+//                 job_tokens_release, job_tokens_hand_out (before a
+//                 recursive line starts)
 //   exit routine  job_tokens_finish; the interrupt path too
 //   restart       job_tokens_before_restart, just before the program is
 //                 run again
@@ -18,6 +20,12 @@ struct job_token_state {
   unsigned top_level_job_slots = 0;
   // This invocation is a sub-make using its parent's pool.
   bool client = false;
+  // The creator keeps the free tokens in hand, counted here, while no child
+  // can reach its pool (on POSIX only children started for recursive lines
+  // inherit the pipe): taking and giving back a token then costs no system
+  // call.  They go into the pool when the first such child starts.
+  bool tokens_kept = false;
+  unsigned tokens_in_hand = 0;
   void reset() { *this = job_token_state{}; }
 };
 extern job_token_state job_tokens;
@@ -34,11 +42,18 @@ void job_tokens_master_setup(bool restarted);
 
 // True while jobs take tokens from a pool (the job-slot count is then 0).
 bool job_tokens_active();
+// True while the tokens are kept in hand (job_tokens_wait is then not
+// called): takes one when one is free.
+bool job_tokens_kept();
+bool job_tokens_take_kept();
 // Waits for a token or a finished child: 1 a token was taken, 0 a child
 // ended, -1 the wait failed (errno says why).
 int job_tokens_wait();
 // Gives one token back; false on failure (errno says why).
 bool job_tokens_release();
+// A child that can reach the pool is about to start: the tokens kept in hand
+// go into the pool, where that child and its sub-makes can take them.
+void job_tokens_hand_out();
 
 // At every exit (`status` 130 for an interrupt): the tokens this invocation
 // still holds go back to the pool, the creator checks that every token

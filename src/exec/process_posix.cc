@@ -88,9 +88,18 @@ struct spawn_settings {
   bool prepared = false;
   bool own_groups = true;
   sigset_t child_mask;
+  // SIGCHLD reaches the handler whenever it comes (it was not blocked at
+  // start-up), so a wait without sleeping may trust child_ended below.
+  bool child_signal_delivered = false;
 };
 
 spawn_settings spawning;
+
+// Set by the SIGCHLD handler; cleared by a reap that found nothing.  While
+// it is clear no child has ended since that reap, so a wait that must not
+// sleep returns at once, and a wait that may sleep goes straight to sleep:
+// most waits then cost no system call beyond the sleep and the reap.
+volatile sig_atomic_t child_ended = 1;
 
 void child_signal_seen(int);
 
@@ -100,6 +109,9 @@ void prepare_spawning() {
   sigprocmask(SIG_SETMASK, nullptr, &spawning.child_mask);
   spawning.own_groups =
       !(isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp());
+  spawning.child_signal_delivered =
+      sigismember(&spawning.child_mask, SIGCHLD) == 0;
+  child_ended = 1;
   // A handler (not the default, which discards the signal) so that
   // sigsuspend wakes when a child ends; restarting so that no other call
   // fails for it.
@@ -324,10 +336,14 @@ process *take_by_pid(pid_t pid) {
 // *failed when the system's wait failed (errno says why).
 process *reap_one(bool *failed) {
   while (true) {
+    // A child that ends from here on signals again (the signal stays
+    // pending while blocked).
+    child_ended = 0;
     int wait_status = 0;
     pid_t pid = waitpid(-1, &wait_status, WNOHANG);
     if (pid < 0 && errno == EINTR) continue;
     if (pid < 0) {
+      child_ended = 1;
       *failed = true;
       return nullptr;
     }
@@ -337,6 +353,9 @@ process *reap_one(bool *failed) {
     process *p = take_by_pid(pid);
     if (!p) continue;
     read_wait_status(p, wait_status);
+    // Children that ended together raised one signal between them: look
+    // again while any is left.
+    child_ended = !table.slots.empty();
     return p;
   }
 }
@@ -396,6 +415,7 @@ process *process_wait_next(bool block, process_wait_outcome *outcome) {
     return take_failed_start();
   }
   prepare_spawning();
+  if (!block && !child_ended && spawning.child_signal_delivered) return nullptr;
   sigset_t wake = wake_signals(), saved;
   sigprocmask(SIG_BLOCK, &wake, &saved);
   // Asleep, only SIGCHLD is let through beyond what was let through before.
@@ -409,12 +429,16 @@ process *process_wait_next(bool block, process_wait_outcome *outcome) {
       *outcome = wait_interrupted;
       break;
     }
+    // Asleep, a signal still pending from before wakes the wait at once.
+    if (block && !child_ended) {
+      sigsuspend(&sleeping);
+      continue;
+    }
     bool failed = false;
     p = reap_one(&failed);
     if (p) *outcome = wait_child_ended;
     if (failed) *outcome = wait_failed;
     if (p || failed || !block) break;
-    sigsuspend(&sleeping);
   }
   int saved_errno = errno;
   sigprocmask(SIG_SETMASK, &saved, nullptr);
@@ -442,6 +466,7 @@ void wake_token_wait() {
 
 void child_signal_seen(int) {
   int saved_errno = errno;
+  child_ended = 1;
   wake_token_wait();
   errno = saved_errno;
 }

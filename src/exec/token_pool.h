@@ -26,6 +26,10 @@ bool token_pool_join(const char *value);
 bool token_pool_in_use();
 // Whether this invocation created the pool.
 bool token_pool_created();
+// Whether only children this invocation starts for recursive lines can reach
+// the pool it created (POSIX: they alone inherit the pipe; a Windows
+// semaphore is open to every process that reads its name in MAKEFLAGS).
+bool token_pool_private();
 // The option value naming the pool to sub-makes, and the setting that
 // carries it: POSIX --jobserver-auth ("R,W" or "fifo:PATH"), Windows
 // --jobserver-fds (the semaphore's name).

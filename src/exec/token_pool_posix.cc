@@ -147,6 +147,7 @@ bool token_pool_join(const char *value) {
 
 bool token_pool_in_use() { return pool.read_fd >= 0; }
 bool token_pool_created() { return pool.created; }
+bool token_pool_private() { return pool.created && pool.fifo_path.empty(); }
 
 std::string token_pool_value() {
   if (!pool.fifo_path.empty()) return "fifo:" + pool.fifo_path;

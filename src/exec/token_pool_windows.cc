@@ -71,6 +71,7 @@ bool token_pool_join(const char *value) {
 
 bool token_pool_in_use() { return pool.handle != nullptr; }
 bool token_pool_created() { return pool.created; }
+bool token_pool_private() { return false; }
 std::string token_pool_value() { return pool.name; }
 string_list *token_pool_option() { return &settings.jobserver_fds; }
 std::string token_pool_description() { return "semaphore " + pool.name; }

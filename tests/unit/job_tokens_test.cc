@@ -99,6 +99,34 @@ TEST_F(token_pool_test, the_creator_fills_the_pipe_and_counts_tokens_home) {
   EXPECT_EQ(token_pool_drain(), 2u);
 }
 
+// Until a child that inherits the pipe starts, the creator counts its tokens
+// itself; the free ones then go into the pipe, and every token still comes
+// home at the end.
+TEST_F(token_pool_test, the_creator_keeps_its_tokens_until_a_sub_make_starts) {
+  settings.job_slots = 4;
+  job_tokens_master_setup(false);
+  ASSERT_TRUE(job_tokens_kept());
+  EXPECT_EQ(token_pool_drain(), 0u);  // nothing in the pipe
+  jobs.tokens_held = 1;               // the implicit slot
+  for (int taken = 0; taken < 3; ++taken, ++jobs.tokens_held)
+    EXPECT_TRUE(job_tokens_take_kept()) << taken;
+  EXPECT_FALSE(job_tokens_take_kept());
+  EXPECT_TRUE(job_tokens_release());
+  --jobs.tokens_held;
+  job_tokens_hand_out();  // one job ended, three run: one token is free
+  EXPECT_FALSE(job_tokens_kept());
+  EXPECT_EQ(token_pool_wait(), 1);
+  EXPECT_EQ(token_pool_drain(), 0u);
+  EXPECT_TRUE(token_pool_release());
+  // A failed run gives back the two tokens its jobs still hold; with the
+  // implicit slot all four are home, so nothing is reported.
+  testing::internal::CaptureStderr();
+  job_tokens_finish(2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(token_pool_in_use());
+  EXPECT_EQ(settings.job_slots, 1u);
+}
+
 TEST_F(token_pool_test, one_value_is_passed_on_whatever_form_came_in) {
   std::vector<int> ends = new_pipe();
   std::string value = pair(ends[0], ends[1]);
