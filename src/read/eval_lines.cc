@@ -88,7 +88,8 @@ void eval_one_line(eval_state *state, char *raw) {
   state->line_copy.assign(raw);
   char *line = state->line_copy.data();
   join_continued_lines(line);
-  strip_comment(line);
+  // Most lines have no '#' at all: one fast search settles that.
+  if (strchr(line, '#')) strip_comment(line);
   while (is_space(*line)) ++line;
 
   directive_prefixes prefixes = parse_directive_prefixes(line);

@@ -14,6 +14,26 @@ namespace {
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
+// A character that neither ends a name nor begins an operator, a
+// reference or a comment: most of a line is these.
+bool is_plain_name_char(char c) {
+  switch (c) {
+    case '\0':
+    case '#':
+    case '$':
+    case ' ':
+    case '\t':
+    case '=':
+    case ':':
+    case '+':
+    case '?':
+    case '!':
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The operator at `p`: its flavour and length, or flavor_none.
 variable_flavor operator_at(const char *p, size_t *length) {
   if (p[0] == '=') {
@@ -69,6 +89,7 @@ char *parse_assignment(char *line, variable *result) {
   variable_flavor flavor = flavor_none;
   size_t operator_length = 0;
   for (;;) {
+    while (is_plain_name_char(*p)) ++p;
     if (*p == '\0' || *p == '#') return nullptr;
     if (*p == '$') {
       p = skip_reference(p);
@@ -335,6 +356,16 @@ variable *assign_expanded_variable(const char *name, const char *value,
 variable *carry_out_assignment(const makefile_location *where, variable parsed,
                                variable_origin origin, bool target_specific) {
   if (where) parsed.defined_at = *where;
+  // A short name without '$' is its own expansion: it is terminated in a
+  // copy on the stack instead of one on the heap (the definition copies it).
+  char local[128];
+  if (parsed.name_length > 0 && parsed.name_length < sizeof local &&
+      !memchr(parsed.name, '$', parsed.name_length)) {
+    memcpy(local, parsed.name, parsed.name_length);
+    local[parsed.name_length] = '\0';
+    return assign_variable(where, local, parsed.value, origin, parsed.flavor,
+                           target_specific);
+  }
   expand_parsed_name(&parsed);
   variable *v = assign_variable(where, parsed.name, parsed.value, origin,
                                 parsed.flavor, target_specific);

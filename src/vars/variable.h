@@ -54,6 +54,8 @@ struct variable {
   size_t value_length;           // strlen(value) for a held value
   makefile_location defined_at;  // file_name null: no makefile location
   uint32_t name_length;
+  uint32_t name_hash;               // the table's primary hash of the name
+  unsigned hash_known : 1;          // name_hash is set
   unsigned recursive : 1;           // expanded at each use ("=")
   unsigned append : 1;              // target-specific "+=", joined at use
   unsigned per_target : 1;          // target- or pattern-specific

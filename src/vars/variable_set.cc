@@ -13,32 +13,30 @@ variables_state vars;
 
 // Sets hash a variable by (name, name_length), so a lookup key is a stack
 // record pointing into the caller's text: no name is ever copied to look it
-// up.
+// up.  A key and every variable of a set carry the primary hash of their
+// name, computed once: a growing table rehashes nothing, and storing a new
+// variable does not hash its name again.
 //
-// A lookup through a chain of scopes hashes its key once, not once per set
-// (names can be long and chains deep, as in nested calls): while
-// find_variable walks a chain, the hashes of its key are kept here.
+// A lookup through a chain of scopes computes the step hash of its key
+// once, not once per set (names can be long and chains deep, as in nested
+// calls): while find_variable walks a chain, that hash is kept here.
 struct walk_key_hashes {
   const void *key;  // the key being looked up now, or null
-  uint32_t primary;
   uint32_t step;
-  bool primary_known;
   bool step_known;
 };
 namespace {
 
 walk_key_hashes walking;
 
+uint32_t name_hash_of(const char *name, size_t length) {
+  return length == 0 ? 0 : string_hash_primary_n(name, length);
+}
+
 uint32_t variable_hash_primary(const void *item) {
-  if (item == walking.key && walking.primary_known) return walking.primary;
   const variable *v = static_cast<const variable *>(item);
-  uint32_t hash =
-      v->name_length == 0 ? 0 : string_hash_primary_n(v->name, v->name_length);
-  if (item == walking.key) {
-    walking.primary = hash;
-    walking.primary_known = true;
-  }
-  return hash;
+  if (v->hash_known) return v->name_hash;
+  return name_hash_of(v->name, v->name_length);
 }
 
 uint32_t variable_hash_step(const void *item) {
@@ -72,11 +70,13 @@ variable lookup_key(const char *name, size_t length) {
   variable key{};
   key.name = const_cast<char *>(name);
   key.name_length = static_cast<uint32_t>(length);
+  key.name_hash = name_hash_of(name, length);
+  key.hash_known = 1;
   return key;
 }
 
+// The name lives in the record's own allocation (new_variable).
 void free_variable(variable *v) {
-  free(v->name);
   free(v->value);
   free(v);
 }
@@ -154,6 +154,28 @@ void set_location(variable *v, const makefile_location *where) {
     v->defined_at = makefile_location{nullptr, 0};
 }
 
+// A copy of `length` bytes known to hold no NUL, terminated.
+char *copy_text(const char *text, size_t length) {
+  char *copy = static_cast<char *>(xmalloc(length + 1));
+  memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+// A set's variable and its name are one allocation: most variables are
+// defined once and never renamed.
+variable *new_variable(const char *name, size_t length, uint32_t hash) {
+  auto *v = static_cast<variable *>(xmalloc(sizeof(variable) + length + 1));
+  *v = variable{};
+  v->name = reinterpret_cast<char *>(v + 1);
+  memcpy(v->name, name, length);
+  v->name[length] = '\0';
+  v->name_length = static_cast<uint32_t>(length);
+  v->name_hash = hash;
+  v->hash_known = 1;
+  return v;
+}
+
 bool is_exportable_name(const char *name, size_t length) {
   auto letter = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -173,23 +195,21 @@ variable *define_in_set(const char *name, size_t length, const char *value,
   variable key = lookup_key(name, length);
   void **slot = hash_table_probe(&set->table, &key);
   origin = raise_for_environment_overrides(origin);
+  const size_t value_length = strlen(value);
   if (!hash_slot_is_vacant(slot)) {
     variable *v = static_cast<variable *>(*slot);
     v->origin = raise_for_environment_overrides(v->origin);
     if (origin < v->origin) return v;
     // The value may be (part of) the old value, as in «x := $(x)».
-    size_t value_length = strlen(value);
-    set_variable_value(v, xstrndup(value, value_length), value_length);
+    set_variable_value(v, copy_text(value, value_length), value_length);
     set_location(v, where);
     v->recursive = recursive;
     v->origin = origin;
     return v;
   }
-  variable *v = static_cast<variable *>(xcalloc(sizeof(variable)));
-  v->name = xstrndup(name, length);
-  v->name_length = static_cast<uint32_t>(length);
-  v->value_length = strlen(value);
-  v->value = xstrndup(value, v->value_length);
+  variable *v = new_variable(name, length, key.name_hash);
+  v->value_length = value_length;
+  v->value = copy_text(value, value_length);
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;
@@ -245,7 +265,7 @@ variable *find_in_set(const char *name, size_t length, variable_set *set) {
 
 variable *find_variable(const char *name, size_t length) {
   variable key = lookup_key(name, length);
-  walking = walk_key_hashes{&key, 0, 0, false, false};
+  walking = walk_key_hashes{&key, 0, false};
   variable *found = nullptr;
   bool crossed = false;
   for (scope_node *node = vars.current_set_list; node; node = node->next) {
