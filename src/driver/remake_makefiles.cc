@@ -17,6 +17,7 @@
 #include "read/reader_state.h"
 #include "support/host/file_time.h"
 #include "support/host/host.h"
+#include "support/member_name.h"
 #include "support/memory.h"
 #include "support/settings.h"
 #include "update/update.h"
@@ -48,6 +49,18 @@ file *makefile_file(const makefile_record *record) {
   return follow_merged(f ? f : file_enter(record->name));
 }
 
+// A makefile's time before the update: the one the reader took when it
+// opened the file, where it has one for this very name (not a file found
+// through the search paths since, or an archive member), else its status.
+file_timestamp makefile_time(const makefile_record *record, file *f) {
+  if (f->mtime == timestamp_unknown && record->time_known &&
+      f->name == record->name &&
+      !split_archive_member(f->name, nullptr, nullptr))
+    note_mtime(f, timestamp_from_seconds(f->name, record->seconds,
+                                         record->nanoseconds));
+  return file_mtime(f, false);
+}
+
 // The finer stamp of a makefile's last change, where its modification
 // time is whole seconds; 0 (nothing to compare) where that time is already
 // as fine as the file system keeps it: one status call per makefile less.
@@ -71,7 +84,7 @@ std::vector<makefile_goal> collect_makefiles() {
       free(record);
       continue;
     }
-    file_timestamp time = file_mtime(f, false);
+    file_timestamp time = makefile_time(record, f);
     // A loaded object that the system's library search found elsewhere
     // is not a file here that anything could make.
     bool found_elsewhere = f->loaded && time == timestamp_missing;

@@ -3,13 +3,12 @@
 // backslash-newline pairs stay in the text for join_continued_lines.
 #include "read/line_source.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "output/messages.h"
+#include "support/host/file_time.h"
 #include "support/memory.h"
 
 void open_string_source(line_source *source, char *text,
@@ -22,37 +21,33 @@ void open_string_source(line_source *source, char *text,
 
 namespace {
 
-// Reads the whole stream into the source's buffer: one read for a small
-// makefile, however many lines it has.  The stream is unbuffered, so the
-// bytes go straight into the buffer, without a second copy.
-// The size of a regular file, 0 for anything else.
-size_t stream_file_size(FILE *stream) {
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<size_t>(status.st_size);
-}
-
-void read_whole_stream(line_source *source, FILE *stream) {
+// Reads the whole stream into the source's buffer.  A regular file is read
+// with one call of exactly its size (one read of a small makefile, however
+// many lines it has, and no second read to meet its end); anything else
+// until its end, the buffer doubling as needed.  The stream is unbuffered,
+// so the bytes go straight into the buffer, without a second copy.
+void read_whole_stream(line_source *source, FILE *stream,
+                       const open_file_status &status) {
   setvbuf(stream, nullptr, _IONBF, 0);
   size_t used = 0;
-  bool measured = false;
-  for (;;) {
-    if (source->size - used < 2) {
-      // A makefile larger than the first buffer is measured once, and the
-      // buffer made its size: doubling would hold up to twice a large
-      // generated makefile while its lines are evaluated.
-      size_t fitted = measured ? 0 : stream_file_size(stream) + 2;
-      measured = true;
-      source->size = fitted > source->size ? fitted : source->size * 2;
+  bool complete = false;
+  if (status.regular) {
+    const size_t size = static_cast<size_t>(status.size);
+    if (size + 2 > source->size) {
+      source->size = size + 2;
       source->start =
           static_cast<char *>(xrealloc(source->start, source->size));
     }
-    size_t count =
-        fread(source->start + used, 1, source->size - used - 1, stream);
-    used += count;
-    // A short count has already met the end (or an error): asking again
-    // would only cost one more read of nothing.
-    if (feof(stream) || ferror(stream)) break;
+    used = fread(source->start, 1, size, stream);
+    complete = used == size && !ferror(stream);
+  }
+  while (!complete && !feof(stream) && !ferror(stream)) {
+    if (source->size - used < 2) {
+      source->size *= 2;
+      source->start =
+          static_cast<char *>(xrealloc(source->start, source->size));
+    }
+    used += fread(source->start + used, 1, source->size - used - 1, stream);
   }
   if (ferror(stream)) fatal_with_errno(source->location.file_name);
   source->start[used] = '\0';
@@ -61,15 +56,19 @@ void read_whole_stream(line_source *source, FILE *stream) {
 
 }  // namespace
 
-void open_stream_source(line_source *source, FILE *stream,
-                        const char *file_name, size_t buffer_size) {
+open_file_status open_stream_source(line_source *source, FILE *stream,
+                                    const char *file_name, size_t buffer_size) {
   *source = line_source{};
   source->whole_file = true;
-  source->size = buffer_size < 64 ? 64 : buffer_size;
-  source->start = static_cast<char *>(xmalloc(source->size));
+  open_file_status status = read_open_file_status(fileno(stream));
+  // A regular file gets a buffer of its own size instead.
+  source->size = status.regular ? 0 : buffer_size < 64 ? 64 : buffer_size;
+  source->start =
+      source->size ? static_cast<char *>(xmalloc(source->size)) : nullptr;
   source->location = makefile_location{file_name, 1};
-  read_whole_stream(source, stream);
+  read_whole_stream(source, stream, status);
   source->line = source->next = source->start;
+  return status;
 }
 
 void close_stream_source(line_source *source) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "output/location.h"
+#include "support/host/file_time.h"
 
 struct line_source {
   char *line = nullptr;     // start of the current logical line
@@ -23,10 +24,11 @@ struct line_source {
 void open_string_source(line_source *source, char *text,
                         const makefile_location &where);
 // Reads all of an open stream (which the caller closes) into a buffer of
-// its own, starting at `buffer_size` bytes and grown as needed; a read
-// error is fatal.
-void open_stream_source(line_source *source, FILE *stream,
-                        const char *file_name, size_t buffer_size);
+// its own: a regular file's is its size, anything else's starts at
+// `buffer_size` bytes and grows as needed; a read error is fatal.  Returns
+// the stream's status, read on the way.
+open_file_status open_stream_source(line_source *source, FILE *stream,
+                                    const char *file_name, size_t buffer_size);
 // Frees the buffer of a stream source.
 void close_stream_source(line_source *source);
 

@@ -31,10 +31,10 @@ namespace {
 const char *const default_makefile_names[] = {"ZUVmakefile", "makefile",
                                               "Makefile"};
 
-makefile_record *new_record(const char *name, unsigned flags) {
+makefile_record *new_record(const char *interned_name, unsigned flags) {
   auto *record =
       static_cast<makefile_record *>(xcalloc(sizeof(makefile_record)));
-  record->name = strcache_intern(name);
+  record->name = interned_name;
   record->marks = flags;
   record->dont_care = (flags & read_dont_care) != 0;
   return record;
@@ -77,19 +77,30 @@ FILE *open_on_include_path(std::string &name) {
   return nullptr;
 }
 
+makefile_record *push_record(const char *interned_name, unsigned flags) {
+  makefile_record *record = new_record(interned_name, flags);
+  record->next = makefiles_read;
+  makefiles_read = record;
+  return record;
+}
+
 // MAKEFILE_LIST gets the name the file was found under; locations in it
 // carry the name as it was asked for.
-void read_stream(FILE *stream, const char *found_name, const char *asked_name,
+void read_stream(FILE *stream, makefile_record *record, const char *asked_name,
                  unsigned flags) {
   makefile_location list_location{asked_name, 1};
-  assign_variable(&list_location, "MAKEFILE_LIST", found_name, origin_makefile,
-                  flavor_append, false);
+  assign_variable(&list_location, "MAKEFILE_LIST", record->name,
+                  origin_makefile, flavor_append, false);
   // The makefile is read whole and closed before its lines are
   // evaluated: nested includes hold no open file, and a stop while they
   // run leaves none behind.
   line_source source;
   reader.open_streams.push_back(stream);
-  open_stream_source(&source, stream, asked_name, 8192);
+  open_file_status status =
+      open_stream_source(&source, stream, asked_name, 8192);
+  record->time_known = status.time_known;
+  record->seconds = status.seconds;
+  record->nanoseconds = status.nanoseconds;
   reader.open_streams.pop_back();
   fclose(stream);
   const makefile_location *saved_location = expansion.current_location;
@@ -136,21 +147,22 @@ int read_makefile(const char *name, unsigned flags) {
   const char *asked_name = strcache_intern(path.c_str());
   FILE *stream = open_makefile(path);
   int first_error = errno;
-  if (!stream && (flags & read_included)) stream = open_on_include_path(path);
-  makefile_record *record = add_makefile_record(path.c_str(), flags);
+  const char *found_name = asked_name;
+  if (!stream && (flags & read_included)) {
+    stream = open_on_include_path(path);
+    if (stream) found_name = strcache_intern(path.c_str());
+  }
+  makefile_record *record = push_record(found_name, flags);
   if (!stream) {
     errno = first_error;
     return 0;
   }
-  read_stream(stream, record->name, asked_name, flags);
+  read_stream(stream, record, asked_name, flags);
   return 1;
 }
 
 makefile_record *add_makefile_record(const char *name, unsigned flags) {
-  makefile_record *record = new_record(name, flags);
-  record->next = makefiles_read;
-  makefiles_read = record;
-  return record;
+  return push_record(strcache_intern(name), flags);
 }
 
 makefile_record *read_all_makefiles(string_list *makefiles) {
@@ -174,7 +186,7 @@ makefile_record *read_all_makefiles(string_list *makefiles) {
   makefile_record **tail = &makefiles_read;
   while (*tail) tail = &(*tail)->next;
   for (const char *name : default_makefile_names) {
-    *tail = new_record(name, read_dont_care);
+    *tail = new_record(strcache_intern(name), read_dont_care);
     tail = &(*tail)->next;
   }
   return makefiles_read;

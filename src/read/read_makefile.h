@@ -2,6 +2,8 @@
 // makefiles read.
 #pragma once
 
+#include <cstdint>
+
 #include "support/settings.h"
 
 // One makefile read or attempted.  The file database takes these over as
@@ -11,6 +13,12 @@ struct makefile_record {
   const char *name;  // interned; as found on the include path
   unsigned marks;    // read_flags it was read with
   bool dont_care;    // read with read_dont_care
+  // Its modification time as it was read, where the host told it with the
+  // status of the open file: the makefile phase needs no status call of
+  // its own then.
+  bool time_known;
+  int64_t seconds;
+  long nanoseconds;
 };
 
 // Newest first.

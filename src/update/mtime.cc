@@ -140,9 +140,13 @@ file_timestamp get_mtime(file *f, bool search) {
       if (settled) return t;
     }
   }
+  note_mtime(f, t);
+  return t;
+}
+
+void note_mtime(file *f, file_timestamp t) {
   if (!f->updated) check_future_time(f->name, t);
   store_time(f, t);
-  return t;
 }
 
 void warn_if_clock_skew() {

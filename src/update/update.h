@@ -85,6 +85,10 @@ void report_no_rule(file *f);
 // f->mtime and along its double-colon chain.  Warns once about a time in
 // the future.
 file_timestamp get_mtime(file *f, bool search);
+// What get_mtime does with the time it found, for a time read elsewhere
+// (the reader's, of a makefile it opened): the future-time warning, and
+// the time stored along the chain.
+void note_mtime(file *f, file_timestamp t);
 // f->mtime when known, else get_mtime(f, search).
 inline file_timestamp file_mtime(file *f, bool search) {
   return f->mtime != timestamp_unknown ? f->mtime : get_mtime(f, search);

@@ -1,6 +1,7 @@
 // Logical lines: continuation collapsing, escape-aware searching, comment
 // cutting, and splitting streams and strings into logical lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -101,13 +102,37 @@ std::vector<read_line> read_all(line_source *source) {
   return lines;
 }
 
+// A regular file is read at its size; a pipe (standard input) into a
+// buffer that starts at `buffer_size` and grows.
+enum class stream_kind { file, pipe };
+
+FILE *stream_holding(const std::string &content, stream_kind kind) {
+  if (kind == stream_kind::file) {
+    FILE *stream = tmpfile();
+    fwrite(content.data(), 1, content.size(), stream);
+    rewind(stream);
+    return stream;
+  }
+  int ends[2];
+  if (pipe(ends) != 0) return nullptr;
+  // The tests' texts fit in the pipe, so writing first cannot block.
+  EXPECT_EQ(write(ends[1], content.data(), content.size()),
+            static_cast<ssize_t>(content.size()));
+  close(ends[1]);
+  return fdopen(ends[0], "r");
+}
+
 std::vector<read_line> read_stream_text(const std::string &content,
-                                        size_t buffer_size = 200) {
-  FILE *stream = tmpfile();
-  fwrite(content.data(), 1, content.size(), stream);
-  rewind(stream);
+                                        size_t buffer_size = 200,
+                                        stream_kind kind = stream_kind::file) {
+  FILE *stream = stream_holding(content, kind);
   line_source source;
-  open_stream_source(&source, stream, "test.mk", buffer_size);
+  open_file_status status =
+      open_stream_source(&source, stream, "test.mk", buffer_size);
+  EXPECT_EQ(status.regular, kind == stream_kind::file);
+  if (status.regular) {
+    EXPECT_EQ(status.size, content.size());
+  }
   std::vector<read_line> lines = read_all(&source);
   close_stream_source(&source);
   fclose(stream);
@@ -136,14 +161,16 @@ TEST_F(logical_lines, stream_drops_carriage_return_before_newline) {
   EXPECT_EQ(lines[2].text, "c\rd");
 }
 
-TEST_F(logical_lines, long_lines_grow_the_buffer) {
+TEST_F(logical_lines, long_lines_are_read_whole_from_files_and_pipes) {
   std::string long_line(1000, 'x');
-  auto lines =
-      read_stream_text(long_line + " \\\n" + long_line + "\nend\n", 16);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].text, long_line + " \\\n" + long_line);
-  EXPECT_EQ(lines[1].text, "end");
-  EXPECT_EQ(lines[1].line_number, 3u);
+  for (stream_kind kind : {stream_kind::file, stream_kind::pipe}) {
+    auto lines =
+        read_stream_text(long_line + " \\\n" + long_line + "\nend\n", 16, kind);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, long_line + " \\\n" + long_line);
+    EXPECT_EQ(lines[1].text, "end");
+    EXPECT_EQ(lines[1].line_number, 3u);
+  }
 }
 
 TEST_F(logical_lines, nul_byte_loses_rest_of_its_physical_line_only) {

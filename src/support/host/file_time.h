@@ -13,6 +13,18 @@ enum file_time_outcome {
 file_time_outcome read_file_time(const char *name, int64_t *seconds,
                                  long *nanoseconds);
 
+// What one status call tells of an open file: whether it is a regular
+// file, its size, and its modification time where the host reports that
+// exactly as read_file_time does for its name.
+struct open_file_status {
+  bool regular = false;
+  uint64_t size = 0;
+  bool time_known = false;
+  int64_t seconds = 0;
+  long nanoseconds = 0;
+};
+open_file_status read_open_file_status(int descriptor);
+
 // A stamp of the file's last change at the file system's own resolution,
 // finer than the whole seconds of modification times on Windows; 0 when
 // the file is missing or cannot be examined.  Equal stamps before and after

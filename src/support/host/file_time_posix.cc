@@ -21,6 +21,21 @@ file_time_outcome read_file_time(const char *name, int64_t *seconds,
   return file_time_found;
 }
 
+open_file_status read_open_file_status(int descriptor) {
+  open_file_status status;
+  struct stat st;
+  int result;
+  do result = fstat(descriptor, &st);
+  while (result != 0 && errno == EINTR);
+  if (result != 0 || !S_ISREG(st.st_mode)) return status;
+  status.regular = true;
+  status.size = static_cast<uint64_t>(st.st_size);
+  status.time_known = true;
+  status.seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  status.nanoseconds = static_cast<long>(st.st_mtim.tv_nsec);
+  return status;
+}
+
 uint64_t read_change_stamp(const char *name) {
   int64_t seconds;
   long nanoseconds;

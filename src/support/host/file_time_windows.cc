@@ -21,6 +21,17 @@ file_time_outcome read_file_time(const char *name, int64_t *seconds,
   return file_time_found;
 }
 
+// The runtime's times of open files and of names are not promised to be
+// converted alike, so the time is left to read_file_time.
+open_file_status read_open_file_status(int descriptor) {
+  open_file_status status;
+  struct _stat64 st;
+  if (_fstat64(descriptor, &st) != 0 || !(st.st_mode & _S_IFREG)) return status;
+  status.regular = true;
+  status.size = static_cast<uint64_t>(st.st_size);
+  return status;
+}
+
 uint64_t read_change_stamp(const char *name) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return 0;
