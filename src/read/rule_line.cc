@@ -69,6 +69,14 @@ size_t find_separator_colon(std::string &text, size_t from) {
   }
 }
 
+// A word with neither '$' (its expansion could hold anything) nor '\\'
+// (the unquoting searches drop escapes): nothing in it needs a search.
+bool is_plain_word(const char *word, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (word[i] == '$' || word[i] == '\\') return false;
+  return true;
+}
+
 // Expands the words of the line until one holds the separating colon.
 // False when the line ends first.
 bool expand_to_colon(char *line, rule_line_parts *parts,
@@ -87,6 +95,12 @@ bool expand_to_colon(char *line, rule_line_parts *parts,
       expanded += expand(std::string(start, length).c_str());
     else
       expanded.append(start, length);
+    // The line was cut at its first unquoted ';' before this, so a word
+    // without '$' or '\\' holds none; its only colon can be a drive's.
+    if (is_plain_word(start, length) && !memchr(start, ':', length)) {
+      if (!*p) break;
+      continue;
+    }
     if (!parts->has_inline_recipe) {
       char *semicolon = find_unquoted(expanded.data() + base, cc_semicolon);
       resync(expanded, base);
@@ -154,10 +168,24 @@ char *trimmed_copy_or_null(const char *text) {
   return length ? xstrndup(text, length) : nullptr;
 }
 
+// .DEFAULT_GOAL, looked up again only when the global set gained or lost a
+// name: every rule line asks for it.
+struct default_goal_lookup {
+  variable *found = nullptr;
+  unsigned long generation = ~0ul;
+  variable *get() {
+    if (generation != vars.global_set_generation) {
+      found = find_in_set(".DEFAULT_GOAL", 13, &vars.global_variable_set);
+      generation = vars.global_set_generation;
+    }
+    return found;
+  }
+} default_goal;
+
 // The first target that can be the default goal becomes .DEFAULT_GOAL,
 // unless one was already chosen.
 void choose_default_goal(const name_item *targets) {
-  variable *goal = find_in_set(".DEFAULT_GOAL", 13, &vars.global_variable_set);
+  variable *goal = default_goal.get();
   if (goal && goal->value[0] != '\0') return;
   for (const name_item *t = targets; t; t = t->next) {
     const char *name = t->name;
@@ -205,11 +233,17 @@ void finish_rule_line(eval_state *state, name_item *targets,
     hand_on_target_variable(state, targets, parts, prefixes);
     return;
   }
-  find_unquoted(unexpanded.data(), cc_equals);  // drops escapes before '='
-  std::string rest = parts->rest;
-  rest += unexpanded.find('$') == std::string::npos
-              ? unexpanded.c_str()
-              : expand(unexpanded.c_str());
+  std::string rest;
+  if (is_plain_word(unexpanded.data(), unexpanded.size())) {
+    // Nothing to expand and no escape to drop: the text is `whole`.
+    rest = std::move(whole);
+  } else {
+    find_unquoted(unexpanded.data(), cc_equals);  // drops escapes before '='
+    rest = parts->rest;
+    rest += unexpanded.find('$') == std::string::npos
+                ? unexpanded.c_str()
+                : expand(unexpanded.c_str());
+  }
   if (!parts->has_inline_recipe) {
     char *semicolon = find_unquoted(rest.data(), cc_semicolon);
     resync(rest, 0);
