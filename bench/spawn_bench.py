@@ -16,10 +16,14 @@ figure on a loaded machine.  With --strace the system calls of the
 program's own process (its children not counted) are listed per job; with
 --callgrind the instructions of its own process per job, as the difference
 between a full run and a no-op run of the same makefile divided by N
-(steady where times are not).
+(steady where times are not); both at -j1 and -j2.
+
+With --baseline an earlier build is timed in the same rounds, so that a
+change is measured against it under the same load.
 
 Usage: bench/spawn_bench.py [--program build/release/zuvmake] [--runs 11]
-                            [--own-cpu] [--strace] [--callgrind] [N]
+                            [--baseline OLD] [--own-cpu] [--strace]
+                            [--callgrind] [N]
 """
 import argparse
 import os
@@ -54,17 +58,23 @@ def interleaved_medians(commands, measure, runs):
     return {name: statistics.median(values) for name, values in samples.items()}
 
 
-def compare_times(program, floor, n, directory, runs):
+def compare_times(program, floor, n, directory, runs, baseline):
     for jobs in (1, 2):
+        commands = {'zuvmake': [program, '-s', '-j%d' % jobs],
+                    'floor': [floor, str(n), str(jobs)]}
+        if baseline:
+            commands['baseline'] = [baseline, '-s', '-j%d' % jobs]
         medians = interleaved_medians(
-            {'zuvmake': [program, '-s', '-j%d' % jobs],
-             'floor': [floor, str(n), str(jobs)]},
-            lambda command: timed_full_run(command, directory), runs)
-        make, ground = medians['zuvmake'], medians['floor']
-        print('-j%d: zuvmake %.3fs, floor %.3fs (medians of %d): %.3fx; '
-              'per job %.1f us above the floor' %
-              (jobs, make, ground, runs, make / ground,
-               (make - ground) * 1e6 / n))
+            commands, lambda command: timed_full_run(command, directory), runs)
+        ground = medians['floor']
+        for name in sorted(medians):
+            if name == 'floor':
+                continue
+            make = medians[name]
+            print('-j%d: %s %.3fs, floor %.3fs (medians of %d): %.3fx; '
+                  'per job %.1f us above the floor' %
+                  (jobs, name, make, ground, runs, make / ground,
+                   (make - ground) * 1e6 / n))
 
 
 def own_cpu(command, directory):
@@ -91,12 +101,12 @@ def compare_own_cpu(program, floor, n, directory, runs):
           (make, ground, (make - ground) * 1e3 / n))
 
 
-def syscalls_per_job(program, n, directory):
+def syscalls_per_job(program, n, directory, jobs):
     clean_outputs(directory)
     with tempfile.NamedTemporaryFile('r') as report:
         subprocess.run(['strace', '-c', '-o', report.name, program, '-s',
-                        '-j1'], cwd=directory, stdout=subprocess.DEVNULL,
-                       check=True)
+                        '-j%d' % jobs], cwd=directory,
+                       stdout=subprocess.DEVNULL, check=True)
         lines = report.read().splitlines()
     rows = []
     for line in lines:
@@ -107,19 +117,20 @@ def syscalls_per_job(program, n, directory):
         elif fields and fields[-1] == 'total':
             total = int(fields[3] if len(fields) == 6 else fields[2])
     rows.sort(reverse=True)
-    print('system calls of the program per job (-j1, strace -c): %.1f' %
-          (total / n))
+    print('system calls of the program per job (-j%d, strace -c): %.1f' %
+          (jobs, total / n))
     print('  ' + ', '.join('%s %.2f' % (name, calls / n)
                            for calls, name in rows if calls >= n / 2))
 
 
-def instructions(program, directory, full):
+def instructions(program, directory, full, jobs):
     if full:
         clean_outputs(directory)
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, 'callgrind.out')
         subprocess.run(['valgrind', '--tool=callgrind',
-                        '--callgrind-out-file=' + out, program, '-s', '-j1'],
+                        '--callgrind-out-file=' + out, program, '-s',
+                        '-j%d' % jobs],
                        cwd=directory, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
         with open(out) as f:
@@ -129,16 +140,18 @@ def instructions(program, directory, full):
     sys.exit('no totals in the callgrind output')
 
 
-def instructions_per_job(program, n, directory):
-    full = instructions(program, directory, True)
-    noop = instructions(program, directory, False)
-    print('instructions of the program per job (callgrind, -j1, full run '
-          'less no-op run): %.0f' % ((full - noop) / n))
+def instructions_per_job(program, n, directory, jobs):
+    full = instructions(program, directory, True, jobs)
+    noop = instructions(program, directory, False, jobs)
+    print('instructions of the program per job (callgrind, -j%d, full run '
+          'less no-op run): %.0f' % (jobs, (full - noop) / n))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--program', default='build/release/zuvmake')
+    parser.add_argument('--baseline', help='an earlier build, timed in the '
+                        'same rounds (its lines say "baseline")')
     parser.add_argument('--runs', type=int, default=11)
     parser.add_argument('--strace', action='store_true')
     parser.add_argument('--callgrind', action='store_true')
@@ -155,13 +168,15 @@ def main():
         project = os.path.join(directory, 'project')
         generate(project, args.n)
         if args.runs > 0:
-            compare_times(program, floor, args.n, project, args.runs)
+            baseline = args.baseline and os.path.abspath(args.baseline)
+            compare_times(program, floor, args.n, project, args.runs, baseline)
         if args.own_cpu:
             compare_own_cpu(program, floor, args.n, project, max(args.runs, 3))
-        if args.strace:
-            syscalls_per_job(program, args.n, project)
-        if args.callgrind:
-            instructions_per_job(program, args.n, project)
+        for jobs in (1, 2):
+            if args.strace:
+                syscalls_per_job(program, args.n, project, jobs)
+            if args.callgrind:
+                instructions_per_job(program, args.n, project, jobs)
     finally:
         shutil.rmtree(directory)
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,6 +145,29 @@ TEST_F(process_test, the_table_has_no_64_child_limit_here) {
   EXPECT_EQ(collected, count);
   EXPECT_EQ(outcome, wait_nothing);
   EXPECT_EQ(process_table_count(), 0u);
+}
+
+// Children that end together may raise one SIGCHLD between them; a wait
+// that does not sleep must still find every one of them.
+TEST_F(process_test, polls_collect_every_child_that_ended) {
+  text_vector argv{"/bin/sh", "-c", "exit 0"};
+  std::vector<process *> started;
+  for (int i = 0; i < 3; ++i)
+    started.push_back(process_easy(argv.get(), nullptr, -1, -1, false));
+  for (process *p : started) {
+    siginfo_t info;
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(process_id(p)), &info,
+                     WEXITED | WNOWAIT),
+              0);
+  }
+  unsigned collected = 0;
+  process_wait_outcome outcome;
+  while (process *p = process_wait_next(false, &outcome)) {
+    process_release(p);
+    ++collected;
+  }
+  EXPECT_EQ(collected, 3u);
+  EXPECT_EQ(outcome, wait_nothing);
 }
 
 TEST_F(process_test, capture_reads_the_output_and_leaves_other_children_alone) {
