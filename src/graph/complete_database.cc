@@ -1,7 +1,6 @@
 // The pass after every makefile is read: second expansion of prerequisites,
 // then the special targets whose prerequisites mark files or whose mere
 // presence changes a setting.
-#include <cstdlib>
 #include <cstring>
 
 #include "graph/file.h"
@@ -11,22 +10,11 @@
 
 namespace {
 
-// Every record of the chain of each file in a snapshot of the table.  The
-// snapshot keeps the walk stable while second expansion enters new names.
-template <typename action>
-void for_each_record(action act) {
-  void **all = hash_table_snapshot(&files.table, nullptr, nullptr);
-  for (void **item = all; *item; ++item)
-    for (file *r = static_cast<file *>(*item); r; r = r->links().chain_next)
-      act(r);
-  free(all);
-}
-
 void expand_all_prerequisites() {
   file *suffixes = file_lookup(".SUFFIXES");
   for (file *r = suffixes; r; r = r->links().chain_next)
     expand_prerequisites(r);
-  for_each_record([suffixes](file *r) {
+  for_each_file_record(false, [suffixes](file *r) {
     if (suffixes && strcmp(r->name, ".SUFFIXES") == 0) return;
     expand_prerequisites(r);
   });
@@ -49,11 +37,7 @@ void apply_to_prerequisites(const char *special, void (*mark)(file *),
 }
 
 void mark_all_secondary() {
-  hash_table_for_each(&files.table, [](const void *item) {
-    for (auto *r = static_cast<file *>(const_cast<void *>(item)); r;
-         r = r->links().chain_next)
-      r->intermediate = 1;
-  });
+  for_each_file_record(false, [](file *r) { r->intermediate = 1; });
   files.all_secondary = true;
 }
 
@@ -116,7 +100,7 @@ void complete_file_database() {
   if (reader.second_expansion)
     expand_all_prerequisites();
   else
-    for_each_record([](file *r) { r->in_progress = 0; });
+    for_each_file_record(false, [](file *r) { r->in_progress = 0; });
 
   for (const marking_target &t : marking_targets)
     apply_to_prerequisites(t.name, t.mark, t.when_empty);

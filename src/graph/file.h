@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "output/location.h"
 #include "support/hash_table.h"
@@ -237,8 +238,32 @@ struct file_database_state {
   // -B in force for the current phase (the driver sets it): every file is
   // remade and $? lists every prerequisite.
   bool always_make_effective = false;
+  // Every record made, in the order made, file_block_records to a block:
+  // the walks over all records (after reading, at exit) then read memory
+  // in sequence instead of jumping through the table's slots, which for a
+  // large tree costs a cache miss per record.
+  std::vector<file *> record_blocks;
+  size_t record_count = 0;
 };
 extern file_database_state files;
+constexpr size_t file_block_records = 512;
+
+// Calls `act` for every record made before the call that is still in use
+// (not merged into another), in the order made.  With `heads_only` a
+// double-colon chain is visited once, through its first record.  Records
+// that `act` enters are not visited.
+template <typename action>
+void for_each_file_record(bool heads_only, action act) {
+  const size_t count = files.record_count;
+  for (size_t i = 0; i < count; ++i) {
+    file *f =
+        &files.record_blocks[i / file_block_records][i % file_block_records];
+    file *head = chain_head(f);
+    if (head->links().merged_into || f->links().merged_into) continue;
+    if (heads_only && head != f) continue;
+    act(f);
+  }
+}
 
 // Creates the file table (1000 slots) and forgets every record.
 void file_database_setup();

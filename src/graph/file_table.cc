@@ -73,7 +73,12 @@ void note_name_shape(const char *name) {
 }
 
 file *new_file(const char *name) {
-  auto *f = permanent_record<file>();
+  size_t within = files.record_count % file_block_records;
+  if (within == 0)
+    files.record_blocks.push_back(static_cast<file *>(
+        permanent_alloc(file_block_records * sizeof(file))));
+  file *f = &files.record_blocks.back()[within];
+  ++files.record_count;
   f->name = name;
   f->update_result = result_none;
   return f;

@@ -64,12 +64,9 @@ void remove_intermediate_files(int signal) {
       (signal && settings.just_print) || !files.table.slots)
     return;
   removal_report report{signal};
-  for (uint32_t i = 0; i < files.table.slot_count; ++i) {
-    void **slot = &files.table.slots[i];
-    if (hash_slot_is_vacant(slot)) continue;
-    const auto *f = static_cast<const file *>(*slot);
+  for_each_file_record(true, [&report](const file *f) {
     if (is_candidate(f)) remove_one(&report, f);
-  }
+  });
   if (!signal && report.named_any) {
     putchar('\n');
     fflush(stdout);
