@@ -2,6 +2,8 @@
 // candidates of an implicit search, in the order they are tried.
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "graph/implicit_search_internal.h"
 #include "graph/pattern_index.h"
@@ -135,6 +137,66 @@ void sort_by_stem_length(std::vector<rule_candidate> &candidates) {
 
 }  // namespace
 
+namespace {
+
+// The candidates found for each form of name (implicit_memo_form_key):
+// names of one form match the same targets of the same rules in the same
+// order, their stems differing only in length, so a tree of many sources
+// collects them once per form instead of once per name.
+struct candidate_cache_state {
+  unsigned long generation = 0;
+  std::unordered_map<std::string, std::vector<rule_candidate>> forms;
+};
+
+candidate_cache_state candidate_cache;
+
+// The cached list for the form of the searched name, or null when the
+// search cannot use one: nested searches and rules being tried change the
+// candidates, and an archive member's part is not a form.
+std::vector<rule_candidate> *cached_form(const implicit_search &search,
+                                         bool *filled) {
+  if (search.level > 0 || rules_in_use() > 0 ||
+      search.name != search.target->name)
+    return nullptr;
+  std::string key;
+  if (!implicit_memo_form_key(search.name, &key)) return nullptr;
+  if (candidate_cache.generation != rule_store.generation) {
+    candidate_cache.forms.clear();
+    candidate_cache.generation = rule_store.generation;
+  }
+  auto [at, added] = candidate_cache.forms.try_emplace(std::move(key));
+  *filled = !added;
+  return &at->second;
+}
+
+// The cached candidates with this name's stem lengths.
+void take_cached(implicit_search &search,
+                 const std::vector<rule_candidate> &cached) {
+  search.candidates = cached;
+  for (rule_candidate &c : search.candidates)
+    if (c.r)
+      c.stem_length = static_cast<unsigned>(
+          search.length - c.r->target_lengths[c.target_index] + 1);
+}
+
+// Fills search.candidates by matching every target pattern.
+void match_all_targets(implicit_search &search) {
+  bool specific_matched = false;
+  const auto &specific =
+      specific_targets_ending_in(search.name[search.length - 1]);
+  const auto &anything = match_anything_targets();
+  search.candidates.reserve(specific.size() + anything.size());
+  for (const indexed_target &t : specific)
+    if (consider(search, t.r, t.index)) specific_matched = true;
+  sort_by_stem_length(search.candidates);
+  for (const indexed_target &t : anything) consider(search, t.r, t.index);
+  if (specific_matched)
+    for (rule_candidate &c : search.candidates)
+      if (!c.r->terminal && has_match_anything_target(c.r)) c.r = nullptr;
+}
+
+}  // namespace
+
 // A stem matched by «%» is the whole name, longer than any other stem, so
 // the match-anything targets come last in the sorted order: they are taken
 // in a second walk, after the sort.
@@ -146,18 +208,13 @@ bool collect_candidates(implicit_search &search) {
     debug_print(debug_implicit, search.depth,
                 "Avoiding implicit rule recursion.\n");
   if (search.length == 0) return false;
-  bool specific_matched = false;
-  const auto &specific =
-      specific_targets_ending_in(search.name[search.length - 1]);
-  const auto &anything = match_anything_targets();
-  search.candidates.reserve(specific.size() + anything.size());
-  for (const indexed_target &t : specific)
-    if (consider(search, t.r, t.index)) specific_matched = true;
-  sort_by_stem_length(search.candidates);
-  for (const indexed_target &t : anything) consider(search, t.r, t.index);
-  if (search.candidates.empty()) return false;
-  if (specific_matched)
-    for (rule_candidate &c : search.candidates)
-      if (!c.r->terminal && has_match_anything_target(c.r)) c.r = nullptr;
-  return true;
+  bool filled = false;
+  std::vector<rule_candidate> *cached = cached_form(search, &filled);
+  if (cached && filled) {
+    take_cached(search, *cached);
+  } else {
+    match_all_targets(search);
+    if (cached) *cached = search.candidates;
+  }
+  return !search.candidates.empty();
 }

@@ -346,3 +346,8 @@ void implicit_memo_give_up() {
 }
 
 void implicit_memo_reset() { memo.reset(); }
+
+bool implicit_memo_form_key(const char *name, std::string *key) {
+  size_t offset, length;
+  return rules_allow_memo() && key_of(name, key, &offset, &length);
+}

@@ -20,6 +20,7 @@
 // implicit-search trace and data-base print, whose output it would change.
 #pragma once
 #include <cstddef>
+#include <string>
 
 struct file;
 
@@ -52,3 +53,11 @@ void implicit_memo_give_up();
 
 // Forgets everything remembered.
 void implicit_memo_reset();
+
+// The form of `name` (its directory part and what follows its run of stem
+// characters) as a key, when matching names of that form against the
+// target patterns cannot depend on their stem characters: names of one
+// form then match the same target patterns the same way.  False when the
+// name has no such form or a rule's target pattern looks at stem
+// characters.
+bool implicit_memo_form_key(const char *name, std::string *key);
