@@ -65,11 +65,30 @@ void split_last_component(std::string_view name, std::string_view *directory,
   *last = name.substr(cut);
 }
 
+// The shape keys added last: most names follow one of the same directory
+// and form, whose keys the index holds already, and a look here is much
+// cheaper than one in the index.  It is emptied with the index.
+struct recent_shape_keys {
+  static constexpr size_t size = 64;
+  uint64_t keys[size] = {};
+  bool used[size] = {};
+};
+
+recent_shape_keys recent_shapes;
+
+void add_shape_key(uint64_t key) {
+  size_t at = key % recent_shape_keys::size;
+  if (recent_shapes.used[at] && recent_shapes.keys[at] == key) return;
+  files.name_shapes.insert(key);
+  recent_shapes.keys[at] = key;
+  recent_shapes.used[at] = true;
+}
+
 void note_name_shape(const char *name) {
+  if (files.name_shapes.empty()) recent_shapes = recent_shape_keys{};
   std::string_view directory, last;
   split_last_component(name, &directory, &last);
-  for_each_name_key(directory, last,
-                    [](uint64_t key) { files.name_shapes.insert(key); });
+  for_each_name_key(directory, last, add_shape_key);
 }
 
 file *new_file(const char *name) {

@@ -36,8 +36,36 @@ uint8_t *tags_of(const hash_table *table) {
 // along a probe sequence.
 uint8_t tag_of(uint32_t hash) { return static_cast<uint8_t>(hash >> 24); }
 
+// The last search: storing into the slot it found, before any other search,
+// stores an item of the key it hashed, so the hash need not be computed
+// again for the slot's tag (hashing a name means reading all of it).
+struct last_search {
+  const hash_table *table = nullptr;
+  void **slot = nullptr;
+  int32_t lookups = 0;  // the table's count right after that search
+  uint32_t hash = 0;
+};
+
+last_search last;
+
+uint32_t hash_for_store(const hash_table *table, const void *item,
+                        void **slot) {
+  if (last.table == table && last.slot == slot &&
+      last.lookups == table->lookups)
+    return last.hash;
+  return table->primary_hash(item);
+}
+
+void **find_slot(hash_table *table, const void *key, uint32_t hash);
+
 // The slot for `key`, whose primary hash is `hash`.
 void **probe_with_hash(hash_table *table, const void *key, uint32_t hash) {
+  void **slot = find_slot(table, key, hash);
+  last = {table, slot, table->lookups, hash};
+  return slot;
+}
+
+void **find_slot(hash_table *table, const void *key, uint32_t hash) {
   uint32_t mask = table->slot_count - 1;
   uint32_t index = hash & mask;
   const uint8_t *tags = tags_of(table);
@@ -102,8 +130,9 @@ bool store(hash_table *table, const void *item, void **slot) {
     count_one(table->item_count);
     if (*slot == nullptr) table->free_slots -= 1;
   }
+  uint32_t hash = hash_for_store(table, item, slot);
   *slot = const_cast<void *>(item);
-  tags_of(table)[slot - table->slots] = tag_of(table->primary_hash(item));
+  tags_of(table)[slot - table->slots] = tag_of(hash);
   if (table->free_slots < table->slot_count - table->fill_limit) {
     rebuild(table);
     return true;

@@ -63,6 +63,18 @@ TEST_F(file_database_test, lookup_forms_find_one_record) {
   EXPECT_EQ(chain_last(foo), foo);
 }
 
+TEST_F(file_database_test, the_shape_index_holds_every_name_of_a_new_table) {
+  // The second round enters the same names into a fresh table.
+  for (int round = 0; round < 2; ++round) {
+    file_database_setup();
+    enter("src/a1.c");
+    enter("src/b22.c");
+    EXPECT_TRUE(file_table_has_shape("src/", "#.c")) << round;
+    EXPECT_FALSE(file_table_has_shape("src/", "#.h")) << round;
+    EXPECT_FALSE(file_table_has_shape("", "#.c")) << round;
+  }
+}
+
 TEST_F(file_database_test, double_colon_names_grow_a_chain) {
   read_text("t:: a\n\tone\nt:: b\n\ttwo\nt::\n");
   file *head = target("t");
