@@ -152,10 +152,11 @@ candidate_cache_state candidate_cache;
 
 // The cached list for the form of the searched name, or null when the
 // search cannot use one: nested searches and rules being tried change the
-// candidates, and an archive member's part is not a form.
+// candidates, and an archive member's part (or a bare name without a
+// record) is not a form.
 std::vector<rule_candidate> *cached_form(const implicit_search &search,
                                          bool *filled) {
-  if (search.level > 0 || rules_in_use() > 0 ||
+  if (search.level > 0 || rules_in_use() > 0 || !search.target ||
       search.name != search.target->name)
     return nullptr;
   std::string key;
