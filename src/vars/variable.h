@@ -56,6 +56,7 @@ struct variable {
   uint32_t name_length;
   uint32_t name_hash;               // the table's primary hash of the name
   unsigned hash_known : 1;          // name_hash is set
+  unsigned value_inline : 1;        // value shares the record's allocation
   unsigned recursive : 1;           // expanded at each use ("=")
   unsigned append : 1;              // target-specific "+=", joined at use
   unsigned per_target : 1;          // target- or pattern-specific

@@ -77,7 +77,7 @@ variable lookup_key(const char *name, size_t length) {
 
 // The name lives in the record's own allocation (new_variable).
 void free_variable(variable *v) {
-  free(v->value);
+  if (!v->value_inline) free(v->value);
   free(v);
 }
 
@@ -162,10 +162,12 @@ char *copy_text(const char *text, size_t length) {
   return copy;
 }
 
-// A set's variable and its name are one allocation: most variables are
-// defined once and never renamed.
-variable *new_variable(const char *name, size_t length, uint32_t hash) {
-  auto *v = static_cast<variable *>(xmalloc(sizeof(variable) + length + 1));
+// A new variable, its name and its first value are one allocation: most
+// variables are defined once and never change.
+variable *new_variable(const char *name, size_t length, uint32_t hash,
+                       const char *value, size_t value_length) {
+  auto *v = static_cast<variable *>(
+      xmalloc(sizeof(variable) + length + 1 + value_length + 1));
   *v = variable{};
   v->name = reinterpret_cast<char *>(v + 1);
   memcpy(v->name, name, length);
@@ -173,6 +175,11 @@ variable *new_variable(const char *name, size_t length, uint32_t hash) {
   v->name_length = static_cast<uint32_t>(length);
   v->name_hash = hash;
   v->hash_known = 1;
+  v->value = v->name + length + 1;
+  memcpy(v->value, value, value_length);
+  v->value[value_length] = '\0';
+  v->value_length = value_length;
+  v->value_inline = 1;
   return v;
 }
 
@@ -207,9 +214,7 @@ variable *define_in_set(const char *name, size_t length, const char *value,
     v->origin = origin;
     return v;
   }
-  variable *v = new_variable(name, length, key.name_hash);
-  v->value_length = value_length;
-  v->value = copy_text(value, value_length);
+  variable *v = new_variable(name, length, key.name_hash, value, value_length);
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;
@@ -234,9 +239,18 @@ variable *extend_value(variable *v, const char *addition,
   const uintptr_t start = reinterpret_cast<uintptr_t>(v->value);
   const uintptr_t at = reinterpret_cast<uintptr_t>(addition);
   const bool inside = at >= start && at <= start + old_length;
-  v->value =
-      static_cast<char *>(xrealloc(v->value, old_length + add_length + 2));
-  if (inside) addition = v->value + (at - start);
+  if (v->value_inline) {
+    // The first value stays where it is (it may hold the addition).
+    char *grown = static_cast<char *>(xmalloc(old_length + add_length + 2));
+    memcpy(grown, v->value, old_length);
+    v->value = grown;
+    v->value_inline = 0;
+    if (inside) addition = reinterpret_cast<const char *>(at);
+  } else {
+    v->value =
+        static_cast<char *>(xrealloc(v->value, old_length + add_length + 2));
+    if (inside) addition = v->value + (at - start);
+  }
   memmove(v->value + old_length + 1, addition, add_length + 1);
   v->value[old_length] = ' ';
   v->value_length = old_length + 1 + add_length;
@@ -247,7 +261,8 @@ variable *extend_value(variable *v, const char *addition,
 }
 
 void set_variable_value(variable *v, char *text, size_t length) {
-  free(v->value);
+  if (!v->value_inline) free(v->value);
+  v->value_inline = 0;
   v->value = text;
   v->value_length = length;
 }
