@@ -172,6 +172,7 @@ dir_name_entry *add_name_entry(directory_contents *contents, const char *name,
   void **slot = hash_table_probe(&contents->names, &key);
   if (!impossible) {
     ++directory_cache.listed;
+    ++contents->listed;
     if (contents->shapes) note_listed_shape(contents, name);
   }
   // Entries are permanent: a name seen again (a rescan, or a name marked

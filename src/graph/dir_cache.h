@@ -72,6 +72,9 @@ struct directory_contents {
   std::unordered_set<uint64_t> *shapes;
   // Groups of names recorded as not existing; null when none.
   std::vector<deferred_missing_names> *deferred_missing;
+  // Names ever added to the listing as present: an unchanged count means
+  // every question answered "no such name" still gets the same answer.
+  unsigned long listed;
 };
 
 // One directory name as it was written.
@@ -136,6 +139,10 @@ bool name_known_missing(const char *path);
 // cannot be trusted for misses (FAT) always say false.
 bool directory_lacks_shape(directory_contents *contents,
                            std::string_view shape);
+// Brings the listing of `contents` up to date as a miss would (reading
+// the rest of it, rescanning when it may have changed) and gives its
+// count of names listed as present; 0 for a directory that cannot be read.
+unsigned long directory_listing_count(directory_contents *contents);
 // The interned name of the directory's record (entering it in the cache).
 const char *directory_name(const char *name);
 

@@ -28,9 +28,15 @@ bool directory_lacks_shape(directory_contents *contents,
                            std::string_view shape) {
   if (!contents || !contents->names.slots) return true;
   if (contents->fs_kind & fs_fat) return false;
+  directory_listing_count(contents);
+  if (!contents->shapes) collect_shapes(contents);
+  return !contents->shapes->contains(name_key_hash({}, shape));
+}
+
+unsigned long directory_listing_count(directory_contents *contents) {
+  if (!contents || !contents->names.slots) return 0;
   // No listed name contains a '/': asking for one is a miss, which reads
   // the rest of the listing and rescans it when it may have changed.
   directory_has_name(contents, "/");
-  if (!contents->shapes) collect_shapes(contents);
-  return !contents->shapes->contains(name_key_hash({}, shape));
+  return contents->listed;
 }

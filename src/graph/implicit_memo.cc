@@ -44,11 +44,25 @@ struct mark_template {
   name_template last;  // the last component
 };
 
+// A form as its checks ask about it: the directory text as the file table
+// keys it, and the directory cache's record (looked up on first use).
+struct checked_form {
+  std::string table_directory, cache_directory, shape;
+  directory *cached = nullptr;
+};
+
+// A directory listing a form's emptiness was read from, and its count of
+// listed names then.
+struct watched_listing {
+  directory_contents *contents;
+  unsigned long listed;
+};
+
 struct memo_entry {
   // The runs of the names proven to fail; the names their searches would
   // have marked are marked through it a group at a time.
   text_set proven_runs;
-  std::vector<name_form> forms;             // must hold no name
+  std::vector<checked_form> forms;          // must hold no name
   std::vector<name_template> single_names;  // each must be missing
   std::vector<mark_template> marks;         // marked impossible
   bool proven = false;                      // a failure was recorded
@@ -58,6 +72,9 @@ struct memo_entry {
   unsigned long listed_seen = 0;
   unsigned long stamp_seen = 0;
   bool forms_known_empty = false;
+  // After a recipe ran, only these listings need a look: the forms stay
+  // empty while none of them gained a name.
+  std::vector<watched_listing> listings;
   unsigned wasted = 0;  // recordings that proved nothing
 };
 
@@ -221,7 +238,14 @@ void store_recording(memo_entry &entry) {
   std::set<name_template> singles, marks;
   for (const name_template &t : memo.tried)
     file_under(entry, t, forms, singles);
-  entry.forms.assign(forms.begin(), forms.end());
+  for (const name_form &form : forms) {
+    std::string cache_directory;
+    const char *last;
+    std::string sample = form.directory + "x";
+    split_directory_and_name(sample.c_str(), host(), &cache_directory, &last);
+    entry.forms.push_back({lookup_directory_text(form.directory),
+                           std::move(cache_directory), form.shape});
+  }
   entry.single_names.assign(singles.begin(), singles.end());
   for (const name_template &t : memo.marked)
     if (marks.insert(t).second) entry.marks.push_back(split_mark(t));
@@ -232,26 +256,43 @@ void store_recording(memo_entry &entry) {
   entry.proven = true;
 }
 
-bool form_is_empty(const name_form &form) {
-  if (file_table_has_shape(lookup_directory_text(form.directory), form.shape))
-    return false;
-  std::string cache_directory;
-  const char *last;
-  std::string sample = form.directory + "x";
-  split_directory_and_name(sample.c_str(), host(), &cache_directory, &last);
-  return directory_lacks_shape(
-      lookup_directory(cache_directory.c_str())->contents, form.shape);
+// Whether no name of the form exists; when none does, the listing the
+// answer came from is watched.
+bool form_is_empty(memo_entry &entry, checked_form &form) {
+  if (file_table_has_shape(form.table_directory, form.shape)) return false;
+  if (!form.cached)
+    form.cached = lookup_directory(form.cache_directory.c_str());
+  directory_contents *contents = form.cached->contents;
+  if (!directory_lacks_shape(contents, form.shape)) return false;
+  if (!contents || !contents->names.slots) return true;
+  for (const watched_listing &w : entry.listings)
+    if (w.contents == contents) return true;
+  entry.listings.push_back({contents, 0});
+  return true;
+}
+
+bool listings_unchanged(const memo_entry &entry) {
+  for (const watched_listing &w : entry.listings)
+    if (directory_listing_count(w.contents) != w.listed) return false;
+  return true;
 }
 
 bool forms_are_empty(memo_entry &entry) {
   if (entry.forms_known_empty &&
       entry.shapes_seen == files.name_shapes.size() &&
-      entry.listed_seen == directory_cache.listed &&
-      entry.stamp_seen == file_system_changes())
+      ((entry.listed_seen == directory_cache.listed &&
+        entry.stamp_seen == file_system_changes()) ||
+       listings_unchanged(entry))) {
+    entry.listed_seen = directory_cache.listed;
+    entry.stamp_seen = file_system_changes();
     return true;
+  }
   entry.forms_known_empty = false;
-  for (const name_form &form : entry.forms)
-    if (!form_is_empty(form)) return false;
+  entry.listings.clear();
+  for (checked_form &form : entry.forms)
+    if (!form_is_empty(entry, form)) return false;
+  // Counted after every form's listing was brought up to date.
+  for (watched_listing &w : entry.listings) w.listed = w.contents->listed;
   entry.forms_known_empty = true;
   entry.shapes_seen = files.name_shapes.size();
   entry.listed_seen = directory_cache.listed;
