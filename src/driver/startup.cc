@@ -261,7 +261,7 @@ int run_make(int argc, char **argv, char **environment) {
   enter_default_suffixes();
   enter_builtin_suffix_rules();
   define_builtin_variables(shell_settings.default_shell);
-  build_makeflags(false, false)->export_state = export_always;
+  set_export_state(build_makeflags(false, false), export_always);
   define_tool_variables();
   enter_default_file();
   define_variable(".DEFAULT_GOAL", "", origin_makefile, false);

@@ -105,7 +105,7 @@ void complete_file_database() {
   for (const marking_target &t : marking_targets)
     apply_to_prerequisites(t.name, t.mark, t.when_empty);
 
-  if (special_target(".EXPORT_ALL_VARIABLES")) vars.export_all_variables = true;
+  if (special_target(".EXPORT_ALL_VARIABLES")) set_export_all_variables(true);
   apply_recipe_flag(".IGNORE", line_ignore_errors, &settings.ignore_all_errors);
   apply_recipe_flag(".SILENT", line_silent, &settings.silent);
   if (special_target(".NOTPARALLEL")) files.not_parallel = true;

@@ -26,7 +26,7 @@ namespace {
 // variable on or off.
 void export_directive(eval_state *state, bool exporting, char *rest) {
   if (*rest == '\0') {
-    vars.export_all_variables = exporting;
+    set_export_all_variables(exporting);
     return;
   }
   std::string names = expand(rest);
@@ -37,7 +37,7 @@ void export_directive(eval_state *state, bool exporting, char *rest) {
     if (!v)
       v = define_in_set(name, length, "", origin_makefile, false, nullptr,
                         &state->source->location);
-    v->export_state = exporting ? export_always : export_never;
+    set_export_state(v, exporting ? export_always : export_never);
   }
 }
 

@@ -75,7 +75,7 @@ bool take_assignment(eval_state *state, const directive_prefixes &prefixes) {
     v = carry_out_assignment(&source->location, prefixes.assignment, origin,
                              false);
   }
-  if (v && (prefixes.bits & prefix_export)) v->export_state = export_always;
+  if (v && (prefixes.bits & prefix_export)) set_export_state(v, export_always);
   if (v && (prefixes.bits & prefix_private)) v->is_private = 1;
   return true;
 }

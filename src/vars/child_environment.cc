@@ -1,5 +1,6 @@
 // The environment handed to child processes, and keeping the program's own
 // PATH in step with the makefile's.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,18 +84,26 @@ bool normalizes_path(const variable *v) {
 }
 
 // One variable as a child sees it: its value, expanded for `f` when it is
-// recursive and did not come from the environment.
+// recursive, did not come from the environment and refers to something.
 struct passed_value {
   const variable *v;
   char *value;
-  char *expanded;  // owned, or null when `value` is the variable's own
+  char *owned;    // freed after use, or null when `value` is the variable's
+  bool expanded;  // `value` was expanded (for `f`, at this moment)
 };
 
 passed_value value_for_child(variable *v, file *f) {
-  passed_value passed{v, v->value, nullptr};
-  if (v->recursive && v->origin != origin_environment &&
-      v->origin != origin_environment_override)
-    passed.value = passed.expanded = expand_variable_value(v, f);
+  passed_value passed{v, v->value, nullptr, false};
+  bool from_makefile = v->recursive && v->origin != origin_environment &&
+                       v->origin != origin_environment_override;
+  // A text without '$' expands to itself.
+  if (from_makefile &&
+      (v->expanding || memchr(v->value, '$', v->value_length))) {
+    passed.value = passed.owned = expand_variable_value(v, f);
+    passed.expanded = true;
+  } else if (from_makefile && normalizes_path(v)) {
+    passed.value = passed.owned = xstrdup(v->value);
+  }
   if (normalizes_path(v)) vars_hooks.normalize_path_list(passed.value, ';');
   return passed;
 }
@@ -135,19 +144,23 @@ void expand_for_child(const std::vector<variable *> &passed, file *f,
 }
 
 void free_expansions(std::vector<passed_value> *values) {
-  for (passed_value &passed : *values) free(passed.expanded);
+  for (passed_value &passed : *values) free(passed.owned);
   values->clear();
 }
 
 // Most targets pass no variables of their own, so that every child gets the
 // environment of the global scope: the array built last for it is handed
-// to each child while the texts it would hold stay the same (compared
-// text by text, since variables change in many places), and is freed once
-// the last child holding it is gone.
+// to each child while it stays right, and is freed once the last child
+// holding it is gone.  While every text in it was taken as it stands, it
+// stays right until vars.environment_generation moves; a value that had to
+// be expanded (for the target, at this moment) is expanded again for each
+// child and the texts compared.
 struct shared_environment {
   char **entries = nullptr;
-  unsigned holders = 0;       // children using `entries`
-  unsigned level_passed = 0;  // the MAKELEVEL it holds
+  unsigned holders = 0;          // children using `entries`
+  unsigned level_passed = 0;     // the MAKELEVEL it holds
+  unsigned long generation = 0;  // vars.environment_generation then
+  bool verbatim = false;         // no text of it was expanded
   // Arrays replaced while children still held them, with their holders.
   std::vector<std::pair<char **, unsigned>> replaced;
   // Scratch for the texts to compare.
@@ -187,7 +200,7 @@ bool entry_holds(const char *entry, const passed_value &passed) {
          strcmp(entry + v->name_length + 1, passed.value) == 0;
 }
 
-bool shared_is_current() {
+bool shared_holds_values() {
   char **entry = shared.entries;
   if (!entry) return false;
   for (const passed_value &passed : shared.values)
@@ -195,7 +208,27 @@ bool shared_is_current() {
   return *entry && !entry[1] && shared.level_passed == messages.make_level + 1;
 }
 
-char **global_environment(file *f) {
+bool shared_is_unchanged() {
+  return shared.entries && shared.verbatim &&
+         shared.generation == vars.environment_generation &&
+         shared.level_passed == messages.make_level + 1;
+}
+
+bool is_expanded_for_child(const passed_value &passed) {
+  return passed.expanded;
+}
+
+void replace_shared(const std::vector<passed_value> &values) {
+  if (shared.entries && shared.holders > 0)
+    shared.replaced.emplace_back(shared.entries, shared.holders);
+  else if (shared.entries)
+    free_entries(shared.entries);
+  shared.entries = new_environment(values);
+  shared.level_passed = messages.make_level + 1;
+  shared.holders = 0;
+}
+
+void collect_global_passed() {
   hash_table *table = &vars.global_variable_set.table;
   shared.passed.clear();
   for (uint32_t i = 0; i < table->slot_count; ++i) {
@@ -204,17 +237,19 @@ char **global_environment(file *f) {
     variable *entry = passed_variable(v);
     if (entry && !is_make_level(v)) shared.passed.push_back(entry);
   }
-  expand_for_child(shared.passed, f, &shared.values);
-  if (!shared_is_current()) {
-    if (shared.entries && shared.holders > 0)
-      shared.replaced.emplace_back(shared.entries, shared.holders);
-    else if (shared.entries)
-      free_entries(shared.entries);
-    shared.entries = new_environment(shared.values);
-    shared.level_passed = messages.make_level + 1;
-    shared.holders = 0;
+}
+
+char **global_environment(file *f) {
+  if (!shared_is_unchanged()) {
+    collect_global_passed();
+    expand_for_child(shared.passed, f, &shared.values);
+    if (!shared_holds_values()) replace_shared(shared.values);
+    shared.verbatim = std::none_of(shared.values.begin(), shared.values.end(),
+                                   is_expanded_for_child);
+    // An expansion may have changed a variable: counted after it.
+    shared.generation = vars.environment_generation;
+    free_expansions(&shared.values);
   }
-  free_expansions(&shared.values);
   ++shared.holders;
   return shared.entries;
 }
@@ -270,20 +305,31 @@ char *last_path_entry;
 }  // namespace
 
 void sync_process_path() {
-  char *value = expand_to_new("$(PATH)", nullptr);
-  if (host().path_list_separator == ';' && vars_hooks.normalize_path_list)
-    vars_hooks.normalize_path_list(value, ';');
+  // Most PATHs hold no reference and are taken as they are, without the
+  // expansion engine.
+  const variable *v = find_variable("PATH", 4);
+  char *owned = nullptr;
+  const char *value;
+  if (v && !v->append &&
+      (!v->recursive || !memchr(v->value, '$', v->value_length)))
+    value = v->value;
+  else
+    value = owned = expand_to_new("$(PATH)", nullptr);
+  if (host().path_list_separator == ';' && vars_hooks.normalize_path_list) {
+    if (!owned) value = owned = xstrdup(value);
+    vars_hooks.normalize_path_list(owned, ';');
+  }
   // Each command asks; the PATH seldom changes between them.
   if (last_path_entry && strcmp(last_path_entry + 5, value) == 0 &&
       getenv("PATH") == last_path_entry + 5) {
-    free(value);
+    free(owned);
     return;
   }
   size_t length = strlen(value);
   char *entry = static_cast<char *>(xmalloc(length + 6));
   memcpy(entry, "PATH=", 5);
   memcpy(entry + 5, value, length + 1);
-  free(value);
+  free(owned);
   putenv(entry);
   free(last_path_entry);
   last_path_entry = entry;

@@ -89,7 +89,7 @@ void import_environment(char **environment) {
     variable *v = define_in_set(name, length, value, origin_environment, true,
                                 nullptr, nullptr);
     // Children get vars.shell_variable in place of SHELL.
-    v->export_state = restarts || shell ? export_never : export_always;
+    set_export_state(v, restarts || shell ? export_never : export_always);
     if (shell) {
       set_variable_value(&vars.shell_variable, xstrdup(value), strlen(value));
     }
@@ -97,7 +97,7 @@ void import_environment(char **environment) {
   if (host().fold_path_name_case && !path.exact_seen) {
     variable *v = define_variable("PATH", path.fallback ? path.fallback : "",
                                   origin_environment, true);
-    v->export_state = export_always;
+    set_export_state(v, export_always);
   }
 }
 
@@ -140,7 +140,7 @@ void define_builtin_variables(const char *default_shell) {
     set_variable_value(shell, xstrdup(default_shell), strlen(default_shell));
     shell->origin = origin_makefile;
   }
-  define_here("MAKEFILES", "", origin_default, false)->export_state =
-      export_if_set;
+  set_export_state(define_here("MAKEFILES", "", origin_default, false),
+                   export_if_set);
   define_automatic_parts();
 }

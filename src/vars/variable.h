@@ -118,6 +118,11 @@ struct variables_state {
   // Counts insertions into and removals from global_variable_set, so that
   // .VARIABLES is rebuilt exactly when the set of global names changed.
   unsigned long global_set_generation = 0;
+  // Counts changes that can alter what children inherit from the global
+  // scope: a global variable added, removed or given a new value, flavour
+  // or origin, any export state set, exporting of every variable switched.
+  // The environment built for children is reused while it stays the same.
+  unsigned long environment_generation = 0;
 
   // Frees every global variable and scope and starts afresh: an empty
   // global set as the current chain (what variables_setup does).
@@ -164,6 +169,11 @@ variable *extend_value(variable *v, const char *addition,
                        const makefile_location *where);
 // Frees v's value and gives it the heap text `text` (strlen `length`).
 void set_variable_value(variable *v, char *text, size_t length);
+// Sets whether `v` reaches children's environments.
+void set_export_state(variable *v, variable_export state);
+// Switches exporting of every variable on or off (a bare "export" or
+// "unexport", .EXPORT_ALL_VARIABLES).
+void set_export_all_variables(bool on);
 // define_in_set of a terminated name into the global set, no location.
 variable *define_variable(const char *name, const char *value,
                           variable_origin origin, bool recursive);

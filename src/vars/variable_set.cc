@@ -102,6 +102,7 @@ void variables_state::reset() {
   export_all_variables = false;
   current_recipe_prefix = '\t';
   ++global_set_generation;
+  ++environment_generation;
   init_variable_table(&global_variable_set.table, global_set_size);
   global_set_list = scope_node{nullptr, &global_variable_set, false};
   current_set_list = &global_set_list;
@@ -135,8 +136,20 @@ void free_variable_set(variable_set *set) {
 
 namespace {
 
+// A global name came or went.
 void note_global_change(const variable_set *set) {
-  if (set == &vars.global_variable_set) ++vars.global_set_generation;
+  if (set != &vars.global_variable_set) return;
+  ++vars.global_set_generation;
+  ++vars.environment_generation;
+}
+
+// Frees v's value and gives it `text`, without counting a change: the
+// caller knows whether `v` is global.
+void replace_value(variable *v, char *text, size_t length) {
+  if (!v->value_inline) free(v->value);
+  v->value_inline = 0;
+  v->value = text;
+  v->value_length = length;
 }
 
 // Under -e the environment outranks the makefiles: both a new definition
@@ -208,10 +221,13 @@ variable *define_in_set(const char *name, size_t length, const char *value,
     v->origin = raise_for_environment_overrides(v->origin);
     if (origin < v->origin) return v;
     // The value may be (part of) the old value, as in «x := $(x)».
-    set_variable_value(v, copy_text(value, value_length), value_length);
+    replace_value(v, copy_text(value, value_length), value_length);
     set_location(v, where);
     v->recursive = recursive;
     v->origin = origin;
+    // Automatic variables are redefined in their targets' sets for every
+    // recipe: only a global change makes children's environments stale.
+    if (set == &vars.global_variable_set) ++vars.environment_generation;
     return v;
   }
   variable *v = new_variable(name, length, key.name_hash, value, value_length);
@@ -257,14 +273,24 @@ variable *extend_value(variable *v, const char *addition,
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;
+  ++vars.environment_generation;
   return v;
 }
 
+// Counted as a change whatever set holds `v`, which is not known here.
 void set_variable_value(variable *v, char *text, size_t length) {
-  if (!v->value_inline) free(v->value);
-  v->value_inline = 0;
-  v->value = text;
-  v->value_length = length;
+  replace_value(v, text, length);
+  ++vars.environment_generation;
+}
+
+void set_export_state(variable *v, variable_export state) {
+  v->export_state = state;
+  ++vars.environment_generation;
+}
+
+void set_export_all_variables(bool on) {
+  vars.export_all_variables = on;
+  ++vars.environment_generation;
 }
 
 variable *define_variable(const char *name, const char *value,
