@@ -43,12 +43,14 @@ const shell_words &shell_words_for(bool unixy) {
 
 bool is_shell_builtin(const shell_words &words, const std::string &word,
                       bool fold) {
-  // Asked for the first word of every command: strcmp leaves each name at
-  // its first differing character, where comparing with the std::string
-  // would measure every name first.
-  for (const char *const *name = words.builtins; *name; ++name)
-    if (fold ? same_ignoring_case(word.c_str(), *name)
-             : strcmp(word.c_str(), *name) == 0)
+  // Asked for the first word of every command: most names differ from it
+  // at their first character, and strcmp stops at the first difference,
+  // where comparing with the std::string would measure every name first.
+  const char *text = word.c_str();
+  for (const char *const *name = words.builtins; *name; ++name) {
+    if (fold ? same_ignoring_case(text, *name)
+             : **name == *text && strcmp(text, *name) == 0)
       return true;
+  }
   return false;
 }

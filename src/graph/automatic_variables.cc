@@ -16,16 +16,15 @@
 
 namespace {
 
-// What a prerequisite contributes to $+ $^ $? $|: its member name when it
-// is an archive member, else its name.
-std::string contribution(const char *name) {
-  std::string archive, member;
-  return split_archive_member(name, &archive, &member) ? member : name;
-}
-
-void add_word(std::string *words, const std::string &word) {
+// Adds what a prerequisite contributes to $+ $^ $? $| to `words`: its
+// member name when it is an archive member, else its name.
+void add_contribution(std::string *words, const char *name) {
   if (!words->empty()) *words += ' ';
-  *words += word;
+  std::string member;
+  if (split_archive_member(name, nullptr, &member))
+    *words += member;
+  else
+    *words += name;
 }
 
 // The stem a suffix rule would have given: the name without the first
@@ -37,8 +36,9 @@ const char *suffix_stem(const char *name) {
   for (prereq_link *s = suffixes ? suffixes->prereqs : nullptr; s;
        s = s->next) {
     const char *suffix = prereq_name(s);
+    // Most suffixes differ from the name's end at their first character.
     size_t suffix_length = strlen(suffix);
-    if (suffix_length < length &&
+    if (suffix_length < length && suffix[0] == name[length - suffix_length] &&
         memcmp(name + length - suffix_length, suffix, suffix_length) == 0)
       return strcache_intern_len(name, length - suffix_length);
   }
@@ -52,17 +52,44 @@ struct unique_prerequisite {
   bool order_only;
 };
 
+// Finds the entries of `unique` by name: the few of most targets by
+// looking at each, a long list through a hash index built on the way.
+class unique_index {
+ public:
+  explicit unique_index(const std::vector<unique_prerequisite> &unique)
+      : unique_(unique) {}
+  // The index of the entry named `name`, or unique.size() when there is
+  // none: the caller then adds it as the next entry.
+  size_t find_or_note(const char *name) {
+    if (unique_.size() < few) {
+      for (size_t i = 0; i < unique_.size(); ++i) {
+        const char *other = prereq_name(unique_[i].first);
+        if (other == name || strcmp(other, name) == 0) return i;
+      }
+      return unique_.size();
+    }
+    if (seen_.empty())
+      for (size_t i = 0; i < unique_.size(); ++i)
+        seen_.emplace(prereq_name(unique_[i].first), i);
+    return seen_.emplace(name, unique_.size()).first->second;
+  }
+
+ private:
+  static constexpr size_t few = 16;
+  const std::vector<unique_prerequisite> &unique_;
+  std::unordered_map<std::string_view, size_t> seen_;
+};
+
 std::vector<unique_prerequisite> unique_prerequisites(const file *f) {
   std::vector<unique_prerequisite> unique;
-  std::unordered_map<std::string_view, size_t> seen;
-  seen.reserve(64);
+  unique_index index(unique);
   for (const prereq_link *d = f->prereqs; d; d = d->next) {
     if (d->needs_second_expansion) continue;
-    auto [at, fresh] = seen.emplace(prereq_name(d), unique.size());
-    if (fresh)
+    size_t at = index.find_or_note(prereq_name(d));
+    if (at == unique.size())
       unique.push_back({d, d->order_only != 0});
-    else if (unique[at->second].order_only != (d->order_only != 0))
-      unique[at->second].order_only = false;
+    else if (unique[at].order_only != (d->order_only != 0))
+      unique[at].order_only = false;
   }
   return unique;
 }
@@ -96,17 +123,17 @@ automatic_values compute_automatic_values(file *f) {
 
   for (const prereq_link *d = f->prereqs; d; d = d->next)
     if (!d->order_only && !d->needs_second_expansion)
-      add_word(&values.plus, contribution(prereq_name(d)));
+      add_contribution(&values.plus, prereq_name(d));
 
   for (const unique_prerequisite &u : unique_prerequisites(f)) {
-    std::string word = contribution(prereq_name(u.first));
+    const char *name = prereq_name(u.first);
     if (u.order_only) {
-      add_word(&values.bar, word);
+      add_contribution(&values.bar, name);
       continue;
     }
-    add_word(&values.caret, word);
+    add_contribution(&values.caret, name);
     if (u.first->marks || files.always_make_effective)
-      add_word(&values.question, word);
+      add_contribution(&values.question, name);
   }
   return values;
 }

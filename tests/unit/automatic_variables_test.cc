@@ -75,6 +75,23 @@ TEST_F(automatic_variables_test, duplicates_and_order_only_prerequisites) {
   EXPECT_EQ(summary(target("t4", {})), "@=t4 %= *= <= ^= += ?= |=");
 }
 
+TEST_F(automatic_variables_test, duplicates_in_a_long_list) {
+  // Past sixteen names the duplicates are found through an index built
+  // from the names seen so far.
+  std::vector<std::string> names;
+  std::string all;
+  for (int i = 0; i < 20; ++i) {
+    names.push_back("p" + std::to_string(i));
+    all += (i ? " p" : "p") + std::to_string(i);
+  }
+  names.insert(names.end(), {"p3", "|p19", "|q", "p19", "|q", "*p0"});
+  automatic_values v = compute_automatic_values(target("long", names));
+  EXPECT_EQ(v.caret, all);
+  EXPECT_EQ(v.plus, all + " p3 p19 p0");
+  EXPECT_EQ(v.bar, "q");
+  EXPECT_EQ(v.question, "");
+}
+
 TEST_F(automatic_variables_test, changed_prerequisites_and_always_make) {
   file *f = target("t", {"*new", "old", "*new", "|*oo"});
   EXPECT_EQ(compute_automatic_values(f).question, "new");
