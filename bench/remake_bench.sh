@@ -8,13 +8,16 @@
 #
 # Each object depends on its source, its own header and a common header.
 # Both projects are first built (the generated one makes its .d files and
-# restarts once); then the no-op runs are timed: five runs each, the best
-# shown.  Recipes are cheap shell commands, not a compiler.
+# restarts once); then the no-op runs are timed in turn, inline then
+# generated, RUNS times each, and the medians and their ratio shown.
+# Recipes are cheap shell commands, not a compiler.
 #
-# Usage: bench/remake_bench.sh [PROGRAM] [N] [callgrind]
+# Usage: bench/remake_bench.sh [PROGRAM] [N] [callgrind] [RUNS]
 #   PROGRAM    the zuvmake binary (default: build/release/zuvmake)
 #   N          the number of objects (default: 2000)
 #   callgrind  also count the instructions of one no-op run of each
+#              ("-" to skip them but still give RUNS)
+#   RUNS       the timed runs of each project (default: 9)
 set -eu
 
 . "$(dirname "$0")/bench_common.sh"
@@ -55,11 +58,9 @@ for style in inline generated; do
     { echo "the $style project is not up to date after building it" >&2; exit 1; }
 done
 
-inline=$(best_seconds 5 "$work/inline" "$program")
-generated=$(best_seconds 5 "$work/generated" "$program")
 printf '%8s %12s %15s %7s\n' objects inline-noop generated-noop ratio
-printf '%8d %12s %15s %7s\n' "$count" "$inline" "$generated" \
-  "$(echo "$generated $inline" | awk '{ printf "%.2f", $1 / $2 }')"
+printf '%8d %12s %15s %7s\n' "$count" \
+  $(interleaved_medians "${4:-9}" "$work/inline" "$work/generated" "$program")
 if [ "${3:-}" = callgrind ]; then
   inline=$(instructions "$work/inline" "$program")
   generated=$(instructions "$work/generated" "$program")
