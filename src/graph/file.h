@@ -277,6 +277,10 @@ file *file_lookup(const char *name);
 file *file_enter(const char *name);
 // file_enter of any text (interned first).
 file *file_enter_text(const char *name);
+// file_lookup of an interned name, else file_enter: the record a name in a
+// rule refers to, found with one search of the table when the name has no
+// leading "./" to skip.
+file *file_find_or_enter(const char *name);
 // Changes the key of `f`, merging it into a record stored under `new_key`.
 void file_rehash(file *f, const char *new_key);
 // file_rehash, then name = hname() along the chain from `f`.

@@ -184,6 +184,18 @@ file *file_lookup(const char *name) {
   return find_stored(p);
 }
 
+namespace {
+
+// A new record stored into the vacant `slot` its name's search found.
+file *store_new_file(const char *name, void **slot) {
+  file *f = new_file(name);
+  hash_table_put_at(&files.table, f, slot);
+  note_name_shape(name);
+  return f;
+}
+
+}  // namespace
+
 file *file_enter(const char *name) {
   // Rules may be read before the start-up set the table up (for example by
   // an embedding test); the table then starts on first use.
@@ -203,10 +215,20 @@ file *file_enter(const char *name) {
     existing->edit_links().chain_last = f;
     return f;
   }
-  file *f = new_file(name);
-  hash_table_put_at(&files.table, f, slot);
-  note_name_shape(name);
-  return f;
+  return store_new_file(name, slot);
+}
+
+file *file_find_or_enter(const char *name) {
+  if (name[0] == '\0' || (name[0] == '.' && is_separator(name[1]))) {
+    file *f = file_lookup(name);
+    return f ? f : file_enter(name);
+  }
+  if (!files.table.slots) file_database_setup();
+  file probe{};
+  probe.name = name;
+  void **slot = hash_table_probe(&files.table, &probe);
+  if (!hash_slot_is_vacant(slot)) return static_cast<file *>(*slot);
+  return store_new_file(name, slot);
 }
 
 file *file_enter_text(const char *name) {

@@ -65,8 +65,7 @@ prereq_link *enter_prerequisites(prereq_link *list, const char *stem) {
   }
   for (prereq_link *link = list; link; link = link->next) {
     if (link->needs_second_expansion || !link->name) continue;
-    file *f = file_lookup(link->name);
-    link->file = f ? f : file_enter(link->name);
+    link->file = file_find_or_enter(link->name);
     link->static_pattern = 0;
     link->name = nullptr;
   }

@@ -67,6 +67,8 @@ void act_on_special_target(const char *name) {
 // The unescaped '%' of an interned name, or null.  When backslashes quoted
 // a '%', *name becomes the interned unescaped text the result points into.
 const char *find_pattern_percent(const char **name) {
+  // Most names have no '%' at all, escaped or not.
+  if (!strchr(*name, '%')) return nullptr;
   char *copy = xstrdup(*name);
   char *percent = find_unquoted_percent(copy);
   const char *result = nullptr;
@@ -85,11 +87,8 @@ bool has_pattern_percent(const char *name) {
 commands *take_recipe(rule_record *rule) {
   if (!rule->recipe) return nullptr;
   makefile_location where{rule->location.file_name, rule->recipe_line};
-  commands *recipe = new_commands(&where, rule->recipe, rule->recipe_length,
-                                  rule->recipe_prefix);
-  free(rule->recipe);
-  rule->recipe = nullptr;
-  return recipe;
+  return new_commands(&where, rule->recipe, rule->recipe_length,
+                      rule->recipe_prefix);
 }
 
 // The rule's prerequisite links: one link holding the whole text when it
@@ -110,8 +109,6 @@ prereq_link *take_prerequisites(rule_record *rule, bool pattern_rule) {
     if (!pattern_rule && !rule->pattern)
       links = enter_prerequisites(links, nullptr);
   }
-  free(text);
-  rule->prerequisites = nullptr;
   return links;
 }
 
@@ -277,5 +274,4 @@ void record_rule(rule_record *rule) {
     record_pattern_rule(rule, recipe, links);
   else
     record_explicit_targets(rule, recipe, links);
-  free(rule);
 }

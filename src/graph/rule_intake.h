@@ -3,7 +3,8 @@
 #pragma once
 #include "read/rule_record.h"
 
-// Takes over `rule` (a heap record with heap texts) and frees it: acts on
+// Takes over the targets of `rule` (the record and its texts stay the
+// reader's; the prerequisite text may be changed in place): acts on
 // the special targets whose effect is immediate (.POSIX, .SECONDEXPANSION,
 // .ONESHELL, and the clearing forms of .DEFAULT and .SUFFIXES), enters the
 // targets with their prerequisites and recipe, or passes a pattern rule on

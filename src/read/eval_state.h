@@ -12,7 +12,7 @@ struct pending_rule {
   name_item *targets = nullptr;
   const char *pattern = nullptr;
   const char *pattern_percent = nullptr;
-  char *prerequisites = nullptr;
+  std::string prerequisites;  // trimmed; empty when there are none
   bool double_colon = false;
   unsigned long targets_line = 0;
   unsigned long recipe_line = 0;

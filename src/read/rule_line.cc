@@ -161,11 +161,11 @@ void take_static_pattern(eval_state *state, char *text, char *colon) {
   free_chain(names);
 }
 
-char *trimmed_copy_or_null(const char *text) {
+void assign_trimmed(std::string *to, const char *text) {
   while (is_space(*text)) ++text;
   size_t length = strlen(text);
   while (length > 0 && is_space(text[length - 1])) --length;
-  return length ? xstrndup(text, length) : nullptr;
+  to->assign(text, length);
 }
 
 // .DEFAULT_GOAL, looked up again only when the global set gained or lost a
@@ -262,7 +262,7 @@ void finish_rule_line(eval_state *state, name_item *targets,
     take_static_pattern(state, prerequisites, colon);
     prerequisites = colon + 1;
   }
-  rule.prerequisites = trimmed_copy_or_null(prerequisites);
+  assign_trimmed(&rule.prerequisites, prerequisites);
   rule.double_colon = double_colon;
   if (parts->has_inline_recipe) {
     rule.recipe_line = state->source->location.line_number;

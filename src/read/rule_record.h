@@ -1,5 +1,8 @@
 // Rules as the reader collects them, handed on to the file database
-// through read_hooks.record_rule (graph/rule_intake.h).
+// through read_hooks.record_rule (graph/rule_intake.h).  The record and its
+// texts stay the reader's: the taker keeps the targets (and must free their
+// chain), and may change the prerequisite text in place, but keeps neither
+// text itself.
 #pragma once
 #include <cstddef>
 
@@ -12,9 +15,9 @@ struct rule_record {
   name_item *targets;
   const char *pattern;          // static target pattern (interned) or null
   const char *pattern_percent;  // its '%'
-  char *prerequisites;          // heap text, null when none
+  char *prerequisites;          // the text after the colon, null when none
   unsigned long recipe_line;    // first recipe line
-  char *recipe;                 // heap text, each line ending in '\n'; or null
+  const char *recipe;           // each line ending in '\n'; or null
   size_t recipe_length;
   bool double_colon;
   char recipe_prefix;          // .RECIPEPREFIX when the rule line was read
