@@ -3,6 +3,7 @@
 #include "read/directive_prefixes.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "support/text.h"
 #include "vars/variable.h"
@@ -10,11 +11,11 @@
 namespace {
 
 struct prefix_word {
-  const char *word;
+  std::string_view word;
   unsigned bits;
 };
 
-const prefix_word prefix_words[] = {
+constexpr prefix_word prefix_words[] = {
     {"export", prefix_export},
     {"private", prefix_private},
     {"override", prefix_override},
@@ -23,10 +24,11 @@ const prefix_word prefix_words[] = {
 };
 
 const prefix_word *find_prefix_word(const char *text) {
-  size_t length = static_cast<size_t>(word_end(text) - text);
+  // Every prefix word starts with one of these; most words do not.
+  if (!strchr("epodu", *text) || *text == '\0') return nullptr;
+  std::string_view word(text, static_cast<size_t>(word_end(text) - text));
   for (const prefix_word &entry : prefix_words)
-    if (strlen(entry.word) == length && memcmp(entry.word, text, length) == 0)
-      return &entry;
+    if (entry.word == word) return &entry;
   return nullptr;
 }
 
@@ -45,7 +47,7 @@ directive_prefixes parse_directive_prefixes(char *text) {
     const prefix_word *word = find_prefix_word(p);
     if (!word) return result;
     result.bits |= word->bits;
-    p = skip_blanks(p + strlen(word->word));
+    p = skip_blanks(p + word->word.size());
     if (word->bits & prefix_assignment) {
       result.rest = p;
       return result;

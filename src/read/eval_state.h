@@ -29,6 +29,7 @@ struct eval_state {
   bool ignoring = false;           // a conditional is false
   bool in_ignored_define = false;  // inside a define being skipped
   std::string line_copy;           // working copy of the current line
+  std::string rule_text;           // a rule line's text after its colon
 };
 
 // Records the pending rule, if any, and starts afresh.

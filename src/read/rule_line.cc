@@ -5,8 +5,10 @@
 // recipe lines are collected.
 #include "read/rule_line.h"
 
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "output/messages.h"
 #include "read/directive_prefixes.h"
@@ -75,6 +77,46 @@ bool is_plain_word(const char *word, size_t length) {
   for (size_t i = 0; i < length; ++i)
     if (word[i] == '$' || word[i] == '\\') return false;
   return true;
+}
+
+// How plain_rule_colon sees each character.
+enum plain_kind : unsigned char { pk_other, pk_blank, pk_colon, pk_special };
+
+constexpr std::array<plain_kind, 256> plain_kinds = [] {
+  std::array<plain_kind, 256> kinds{};
+  kinds[' '] = kinds['\t'] = pk_blank;
+  kinds[':'] = pk_colon;
+  // References, escapes, comments, inline recipes, assignments, archive
+  // groups, wildcards and '~'; a newline only follows an escape.
+  for (unsigned char c : std::string_view("$\\#;=()*?[~\n"))
+    kinds[c] = pk_special;
+  return kinds;
+}();
+
+// The colon of a rule line with one colon and nothing else that the
+// word-by-word reading below would act on: targets before it, the rest
+// after it, both as written.  Most rule lines are such.  Null for any
+// other line, and on hosts whose names may hold a drive's colon.
+char *plain_rule_colon(char *line) {
+  if (host().drive_letters) return nullptr;
+  char *colon = nullptr;
+  bool has_target = false;
+  for (char *p = line; *p; ++p) {
+    switch (plain_kinds[static_cast<unsigned char>(*p)]) {
+      case pk_other:
+        has_target |= colon == nullptr;
+        break;
+      case pk_blank:
+        break;
+      case pk_colon:
+        if (colon) return nullptr;
+        colon = p;
+        break;
+      case pk_special:
+        return nullptr;
+    }
+  }
+  return has_target ? colon : nullptr;
 }
 
 // Expands the words of the line until one holds the separating colon.
@@ -217,7 +259,8 @@ void hand_on_target_variable(eval_state *state, name_item *targets,
     free_chain(targets);
 }
 
-// Everything after the separating colon.
+// Everything after the separating colon.  The text is gathered in the
+// state's buffer, which keeps its room from one rule line to the next.
 void finish_rule_line(eval_state *state, name_item *targets,
                       rule_line_parts *parts) {
   if (!targets) {
@@ -226,25 +269,26 @@ void finish_rule_line(eval_state *state, name_item *targets,
   }
   bool double_colon = !parts->rest.empty() && parts->rest[0] == ':';
   if (double_colon) parts->rest.erase(0, 1);
-  std::string unexpanded = parts->unexpanded ? parts->unexpanded : "";
-  std::string whole = parts->rest + unexpanded;
-  directive_prefixes prefixes = parse_directive_prefixes(whole.data());
+  const char *unexpanded = parts->unexpanded ? parts->unexpanded : "";
+  std::string &rest = state->rule_text;
+  rest.assign(parts->rest).append(unexpanded);
+  directive_prefixes prefixes = parse_directive_prefixes(rest.data());
   if (prefixes.bits & prefix_assignment) {
     hand_on_target_variable(state, targets, parts, prefixes);
     return;
   }
-  std::string rest;
-  if (is_plain_word(unexpanded.data(), unexpanded.size())) {
-    // Nothing to expand and no escape to drop: the text is `whole`.
-    rest = std::move(whole);
-  } else {
-    find_unquoted(unexpanded.data(), cc_equals);  // drops escapes before '='
-    rest = parts->rest;
-    rest += unexpanded.find('$') == std::string::npos
-                ? unexpanded.c_str()
-                : expand(unexpanded.c_str());
+  // Text with nothing to expand and no escape to drop is taken as it is.
+  if (!is_plain_word(unexpanded, strlen(unexpanded))) {
+    std::string copy = unexpanded;
+    find_unquoted(copy.data(), cc_equals);  // drops escapes before '='
+    rest.assign(parts->rest);
+    if (strchr(copy.c_str(), '$'))
+      rest += expand(copy.c_str());
+    else
+      rest += copy.c_str();
   }
-  if (!parts->has_inline_recipe) {
+  // The search drops escapes only before a ';' it meets.
+  if (!parts->has_inline_recipe && strchr(rest.c_str(), ';')) {
     char *semicolon = find_unquoted(rest.data(), cc_semicolon);
     resync(rest, 0);
     if (semicolon) {
@@ -280,9 +324,19 @@ void eval_rule_line(eval_state *state, char *raw) {
     fatal(where, "recipe commences before first target");
   record_pending_rule(state);
   state->rule.targets_line = where->line_number;
+  rule_line_parts parts;
+  if (char *colon = plain_rule_colon(raw)) {
+    *colon = '\0';
+    if (colon[1]) parts.unexpanded = colon + 1;
+    char *cursor = raw;
+    finish_rule_line(state,
+                     static_cast<name_item *>(parse_name_sequence(
+                         &cursor, sizeof(name_item), cc_end, nullptr, 0)),
+                     &parts);
+    return;
+  }
   bool eight_spaces = strncmp(raw, "        ", 8) == 0;
 
-  rule_line_parts parts;
   char *cut = find_unquoted(raw, cc_semicolon | cc_comment | cc_dollar);
   if (cut) {
     if (*cut == ';') {

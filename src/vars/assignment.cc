@@ -292,7 +292,12 @@ variable *define_appended(const makefile_location *where, const char *name,
                           planned_definition &plan, variable_origin origin,
                           variable_set *set) {
   size_t length = strlen(name);
-  if (find_in_set(name, length, set) == plan.extended)
+  // Found by a walk of `set` alone (reading at the top level, as
+  // MAKEFILE_LIST grows with every makefile), it is in `set`: it need not
+  // be looked up again, unless a lookup hook ran that might have moved it.
+  const scope_node *chain = vars.current_set_list;
+  bool in_set = !chain->next && chain->set == set && !plan.extended->special;
+  if (in_set || find_in_set(name, length, set) == plan.extended)
     return extend_value(plan.extended, plan.value, origin, plan.recursive,
                         where);
   char *joined = join_with_space(plan.extended->value, plan.value);
