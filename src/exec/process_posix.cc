@@ -360,6 +360,37 @@ process *reap_one(bool *failed) {
   }
 }
 
+// Reaps one child that the SIGCHLD handler says has ended, without the
+// two calls that block and unblock the wake signals: the child is looked
+// at first without being reaped and taken off the handler's list before it
+// is reaped, so the handler never signals a pid that could be reused (an
+// ended child's pid is not, until it is reaped).  Null when none ended
+// after all; *failed when the system's wait failed.
+process *reap_one_ended(bool *failed) {
+  while (true) {
+    child_ended = 0;
+    siginfo_t ended;
+    ended.si_pid = 0;
+    if (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      child_ended = 1;
+      *failed = true;
+      return nullptr;
+    }
+    if (ended.si_pid == 0) return nullptr;
+    pid_t pid = ended.si_pid;
+    forward_remove(pid);
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, WNOHANG) < 0 && errno == EINTR) {
+    }
+    process *p = take_by_pid(pid);
+    if (!p) continue;
+    read_wait_status(p, wait_status);
+    child_ended = !table.slots.empty();
+    return p;
+  }
+}
+
 }  // namespace
 
 const shell_conventions &host_shell_conventions() {
@@ -416,6 +447,15 @@ process *process_wait_next(bool block, process_wait_outcome *outcome) {
   }
   prepare_spawning();
   if (!block && !child_ended && spawning.child_signal_delivered) return nullptr;
+  // Most waits find the child that ended while this program was busy.
+  if (child_ended && spawning.child_signal_delivered &&
+      !(block && interrupt_waiting())) {
+    bool failed = false;
+    process *p = reap_one_ended(&failed);
+    if (p) *outcome = wait_child_ended;
+    if (failed) *outcome = wait_failed;
+    if (p || failed || !block) return p;
+  }
   sigset_t wake = wake_signals(), saved;
   sigprocmask(SIG_BLOCK, &wake, &saved);
   // Asleep, only SIGCHLD is let through beyond what was let through before.
