@@ -148,6 +148,7 @@ void directory_cache_reset() {
   }
   directory_cache.ready = false;
   directory_cache.open_streams = 0;
+  directory_cache.last_directory = nullptr;
   directory_cache_setup();
 }
 

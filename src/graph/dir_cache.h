@@ -90,6 +90,10 @@ struct directory_cache_state {
   unsigned open_streams = 0;  // directory streams currently open
   unsigned long listed = 0;   // names ever added as present (not impossible)
   bool ready = false;         // tables created
+  // The directory of the path asked about last, by its text: the paths an
+  // implicit search asks about mostly share it.
+  std::string last_directory_text;
+  directory *last_directory = nullptr;
 };
 extern directory_cache_state directory_cache;
 

@@ -39,7 +39,12 @@ namespace {
 directory *directory_of(const char *path, const char **name) {
   std::string directory_part;
   split_directory_and_name(path, host(), &directory_part, name);
-  return lookup_directory(directory_part.c_str());
+  directory_cache_state &cache = directory_cache;
+  if (cache.last_directory && cache.last_directory_text == directory_part)
+    return cache.last_directory;
+  cache.last_directory = lookup_directory(directory_part.c_str());
+  cache.last_directory_text = std::move(directory_part);
+  return cache.last_directory;
 }
 
 bool archive_member_exists(const char *path, bool *is_member) {

@@ -70,11 +70,12 @@ void add_prerequisites(implicit_search &search, const rule *r) {
     if (slot->intermediate) enter_intermediate(*slot);
     auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
     link->order_only = slot->order_only;
-    const char *name = strcache_intern(slot->name);
+    // The slot's name is interned already.
     if (search.level == 0)
-      link->file = lookup_or_enter(name);
+      link->file =
+          slot->mentioned ? slot->mentioned : lookup_or_enter(slot->name);
     else
-      link->name = name;
+      link->name = slot->name;
     if (!slot->intermediate && r->terminal) {
       if (link->file)
         link->file->implicit_searched = 1;
@@ -111,8 +112,11 @@ void apply_rule(implicit_search &search) {
   // A nested caller learns from the name which pattern makes the file.
   if (search.level > 0) f->name = r->targets[index];
   add_prerequisites(search, r);
-  std::string stem = set_aside_directory(search) + search.stem;
-  f->stem = strcache_intern(stem.c_str());
+  if (search.current->directory_set_aside)
+    f->stem =
+        strcache_intern((set_aside_directory(search) + search.stem).c_str());
+  else
+    f->stem = strcache_intern_len(search.stem, search.stem_length);
   f->recipe = r->recipe;
   f->is_target = 1;
   if (pattern_is_precious(r->targets[index])) f->precious = 1;

@@ -65,6 +65,7 @@ struct memo_entry {
   std::vector<checked_form> forms;          // must hold no name
   std::vector<name_template> single_names;  // each must be missing
   std::vector<mark_template> marks;         // marked impossible
+  bool marks_by_run = false;                // some marks go through proven_runs
   bool proven = false;                      // a failure was recorded
   // What the forms were last found empty under: nothing can have added a
   // name of theirs while these stay the same.
@@ -249,10 +250,12 @@ void store_recording(memo_entry &entry) {
   entry.single_names.assign(singles.begin(), singles.end());
   for (const name_template &t : memo.marked)
     if (marks.insert(t).second) entry.marks.push_back(split_mark(t));
-  for (const mark_template &m : entry.marks)
-    if (m.in)
-      mark_names_missing_in(
-          m.in, {&m.last.before, &m.last.after, &entry.proven_runs});
+  for (const mark_template &m : entry.marks) {
+    if (!m.in) continue;
+    mark_names_missing_in(m.in,
+                          {&m.last.before, &m.last.after, &entry.proven_runs});
+    entry.marks_by_run = true;
+  }
   entry.proven = true;
 }
 
@@ -308,7 +311,8 @@ bool proves_failure(memo_entry &entry, const std::string &run) {
         (file_lookup(name.c_str()) || file_exists(name.c_str())))
       return false;
   }
-  entry.proven_runs.insert(run);
+  // Only the marks read the runs: a form that marks nothing keeps none.
+  if (entry.marks_by_run) entry.proven_runs.insert(run);
   for (const mark_template &m : entry.marks)
     if (!m.in) mark_name_missing(m.last.with(run).c_str());
   return true;

@@ -55,15 +55,18 @@ prereq_link *plain_names(const implicit_search &search,
                          prereq_link &single, size_t *run_offset) {
   const char *text = prereq_name(pattern);
   const char *percent = strchr(text, '%');
-  storage = text;
   *run_offset = memo_untracked;
   if (percent) {
-    std::string directory = set_aside_directory(search);
-    storage =
-        directory + std::string(text, percent) + search.stem + (percent + 1);
+    size_t directory =
+        search.current->directory_set_aside ? search.directory_length : 0;
+    storage.assign(search.name, directory);
+    storage.append(text, percent);
     if (search.stem_run_offset != memo_untracked)
-      *run_offset = directory.size() + static_cast<size_t>(percent - text) +
-                    search.stem_run_offset;
+      *run_offset = storage.size() + search.stem_run_offset;
+    storage.append(search.stem, search.stem_length);
+    storage.append(percent + 1);
+  } else {
+    storage = text;
   }
   if (parses_as_itself(storage)) {
     single = prereq_link{};
@@ -160,17 +163,33 @@ prereq_link *expanded_names(implicit_search &search,
   return head;
 }
 
-bool listed_as_prerequisite(const file *f, const char *name) {
+const prereq_link *listed_as_prerequisite(const file *f, const char *name) {
   for (const prereq_link *d = f->prereqs; d; d = d->next)
-    if (strcmp(prereq_name(d), name) == 0) return true;
-  return false;
+    if (strcmp(prereq_name(d), name) == 0) return d;
+  return nullptr;
 }
 
+// What can_be_had met on the way: a permanent copy of the name, and the
+// database's record of it (found under exactly that name, as a later
+// lookup would find it again).
+struct name_met {
+  const char *name = nullptr;
+  file *record = nullptr;
+};
+
 // Exists, is mentioned, or is found along the search paths.
-bool can_be_had(const implicit_search &search, const char *name) {
-  if (listed_as_prerequisite(search.target, name) || file_lookup(name) ||
-      file_exists(name))
+bool can_be_had(const implicit_search &search, const char *name,
+                name_met *met) {
+  if (const prereq_link *d = listed_as_prerequisite(search.target, name)) {
+    met->name = prereq_name(d);
     return true;
+  }
+  if (file *f = file_lookup(name)) {
+    // A lookup drops a leading "./": such a record is named otherwise.
+    if (strcmp(f->name, name) == 0) *met = {f->name, f};
+    return true;
+  }
+  if (file_exists(name)) return true;
   const char *found = search_vpath(name, nullptr, nullptr, nullptr);
   if (!found) return false;
   debug_print(debug_implicit, search.depth,
@@ -217,14 +236,16 @@ bool check_name(implicit_search &search, const prereq_link *name_link,
   }
   debug_print(debug_implicit, search.depth, "Trying %s prerequisite '%s'.\n",
               kind, name);
-  bool found = can_be_had(search, name);
+  name_met met;
+  bool found = can_be_had(search, name, &met);
   if (found)
     implicit_memo_note_found();
   else
     implicit_memo_note_missing(name, run_offset);
   if (!found && !search.allow_intermediates) return false;
-  name = strcache_intern(name);
-  prerequisite_slot slot{name, nullptr, nullptr, name_link->order_only != 0};
+  name = met.name ? met.name : strcache_intern(name);
+  prerequisite_slot slot{name, nullptr, nullptr, name_link->order_only != 0,
+                         met.record};
   if (!found) {
     file *made = find_intermediate(search, name, run_offset);
     if (!made) return false;

@@ -28,6 +28,7 @@ struct prerequisite_slot {
                         // the rule that makes it
   file *intermediate;   // the record a nested search filled, or null
   bool order_only;
+  file *mentioned;  // the database's record of the name, when it was met
 };
 
 // The longest stem a rule is tried with.
@@ -49,7 +50,7 @@ struct implicit_search {
   // The candidate being tried and its stem (without the directory part
   // when that was set aside).
   rule_candidate *current = nullptr;
-  char stem[max_stem_length + 1] = {};
+  char stem[max_stem_length + 1];  // written by each candidate tried
   size_t stem_length = 0;
   bool allow_intermediates = false;  // the second pass
   std::vector<prerequisite_slot> slots;
