@@ -21,9 +21,6 @@ constexpr unsigned long directory_table_size = 199;
 uint32_t directory_hash_primary(const void *item) {
   return string_hash_primary(static_cast<const directory *>(item)->name);
 }
-uint32_t directory_hash_step(const void *item) {
-  return string_hash_step(static_cast<const directory *>(item)->name);
-}
 int directory_compare(const void *a, const void *b) {
   return strcmp(static_cast<const directory *>(a)->name,
                 static_cast<const directory *>(b)->name);
@@ -53,9 +50,6 @@ int contents_compare(const void *a, const void *b) {
 
 uint32_t name_hash_primary(const void *item) {
   return string_hash_primary(static_cast<const dir_name_entry *>(item)->name);
-}
-uint32_t name_hash_step(const void *item) {
-  return string_hash_step(static_cast<const dir_name_entry *>(item)->name);
 }
 int name_compare(const void *a, const void *b) {
   auto *x = static_cast<const dir_name_entry *>(a);
@@ -126,8 +120,7 @@ void directory_cache_setup() {
   if (directory_cache.ready) return;
   directory_cache.ready = true;
   hash_table_init(&directory_cache.directories, directory_table_size,
-                  directory_hash_primary, directory_hash_step,
-                  directory_compare);
+                  directory_hash_primary, nullptr, directory_compare);
   hash_table_init(&directory_cache.contents, directory_table_size,
                   contents_hash_primary, contents_hash_step, contents_compare);
   sequence_hooks.glob = cached_glob;
@@ -154,7 +147,7 @@ void directory_cache_reset() {
 
 void init_names_table(directory_contents *contents) {
   hash_table_init(&contents->names, names_table_size, name_hash_primary,
-                  name_hash_step, name_compare);
+                  nullptr, name_compare);
 }
 
 dir_name_entry *find_name_entry(directory_contents *contents,

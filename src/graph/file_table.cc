@@ -37,9 +37,6 @@ constexpr unsigned long file_table_size = 1000;
 uint32_t file_hash_primary(const void *item) {
   return string_hash_primary(static_cast<const file *>(item)->hname());
 }
-uint32_t file_hash_step(const void *item) {
-  return string_hash_step(static_cast<const file *>(item)->hname());
-}
 int file_compare(const void *a, const void *b) {
   return strcmp(static_cast<const file *>(a)->hname(),
                 static_cast<const file *>(b)->hname());
@@ -167,8 +164,8 @@ void merge_files(file *from, file *to, const char *new_key) {
 void file_database_setup() {
   if (files.table.slots) hash_table_release(&files.table, false);
   files = file_database_state{};
-  hash_table_init(&files.table, file_table_size, file_hash_primary,
-                  file_hash_step, file_compare);
+  hash_table_init(&files.table, file_table_size, file_hash_primary, nullptr,
+                  file_compare);
   install_file_database_hooks();
   rule_intake_reset();
 }

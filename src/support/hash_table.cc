@@ -58,6 +58,15 @@ uint32_t hash_for_store(const hash_table *table, const void *item,
 
 void **find_slot(hash_table *table, const void *key, uint32_t hash);
 
+// The probe step, odd so that it visits every slot.  A table without a
+// step function takes it from the primary hash turned halfway round: its
+// high bits, which do not choose the first slot, so keys that share a
+// first slot still part ways, without hashing the key a second time.
+uint32_t step_for(const hash_table *table, const void *key, uint32_t hash) {
+  if (table->step_hash) return table->step_hash(key) | 1;
+  return ((hash >> 16) | (hash << 16)) | 1;
+}
+
 // The slot for `key`, whose primary hash is `hash`.
 void **probe_with_hash(hash_table *table, const void *key, uint32_t hash) {
   void **slot = find_slot(table, key, hash);
@@ -85,7 +94,7 @@ void **find_slot(hash_table *table, const void *key, uint32_t hash) {
     } else {
       count_one(table->collisions);
     }
-    if (step == 0) step = table->step_hash(key) | 1;
+    if (step == 0) step = step_for(table, key, hash);
     index = (index + step) & mask;
   }
 }

@@ -32,6 +32,7 @@ inline bool hash_slot_is_vacant(void *const *slot) {
   return *slot == nullptr || *slot == hash_deleted_marker;
 }
 
+// `step_hash` may be null: the probe step then comes from the primary hash.
 void hash_table_init(hash_table *table, unsigned long size_hint,
                      hash_function primary_hash, hash_function step_hash,
                      hash_compare_function compare);

@@ -101,8 +101,8 @@ bool list_contains(strcache_buffer *buffer, const char *address) {
 }  // namespace
 
 void strcache_setup() {
-  hash_table_init(&strcache.table, 8000, string_item_hash_primary,
-                  string_item_hash_step, string_item_compare);
+  hash_table_init(&strcache.table, 8000, string_item_hash_primary, nullptr,
+                  string_item_compare);
 }
 
 const char *strcache_intern(const char *text) {

@@ -138,6 +138,19 @@ TEST_F(hash_table_test, alternating_put_and_remove_rebuilds_at_the_same_size) {
   EXPECT_EQ(find(15), items.back().get());
 }
 
+TEST_F(hash_table_test,
+       without_a_step_function_keys_of_one_first_slot_all_fit) {
+  // Every key wants slot 5 of a 16-slot table; the step then comes from the
+  // primary hash alone, and must still reach every slot.
+  hash_table_release(&table, false);
+  hash_table_init(
+      &table, 13, [](const void *) { return 5u; }, nullptr, key_compare);
+  for (uint32_t key = 0; key < 14; ++key) hash_table_put(&table, make(key));
+  for (uint32_t key = 0; key < 14; ++key) EXPECT_NE(find(key), nullptr) << key;
+  EXPECT_EQ(table.slot_count, 16u);
+  EXPECT_EQ(find(99), nullptr);
+}
+
 TEST_F(hash_table_test, put_of_an_equal_item_replaces_and_returns_the_old) {
   keyed_item *old_item = make(5, 1), *new_item = make(5, 2);
   EXPECT_EQ(hash_table_put(&table, old_item), nullptr);
