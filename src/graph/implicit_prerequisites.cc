@@ -163,10 +163,25 @@ prereq_link *expanded_names(implicit_search &search,
   return head;
 }
 
-const prereq_link *listed_as_prerequisite(const file *f, const char *name) {
-  for (const prereq_link *d = f->prereqs; d; d = d->next)
-    if (strcmp(prereq_name(d), name) == 0) return d;
-  return nullptr;
+// Longer lists of the target's prerequisites are looked up by name.
+constexpr unsigned longest_walked_list = 32;
+
+// The first of the target's own prerequisites named `name`, or null.
+const prereq_link *listed_as_prerequisite(implicit_search &search,
+                                          const char *name) {
+  if (!search.listed_ready) {
+    unsigned walked = 0;
+    for (const prereq_link *d = search.target->prereqs; d; d = d->next) {
+      if (strcmp(prereq_name(d), name) == 0) return d;
+      if (++walked == longest_walked_list) break;
+    }
+    if (walked < longest_walked_list) return nullptr;
+    for (const prereq_link *d = search.target->prereqs; d; d = d->next)
+      search.listed.try_emplace(prereq_name(d), d);
+    search.listed_ready = true;
+  }
+  auto found = search.listed.find(name);
+  return found == search.listed.end() ? nullptr : found->second;
 }
 
 // What can_be_had met on the way: a permanent copy of the name, and the
@@ -178,9 +193,8 @@ struct name_met {
 };
 
 // Exists, is mentioned, or is found along the search paths.
-bool can_be_had(const implicit_search &search, const char *name,
-                name_met *met) {
-  if (const prereq_link *d = listed_as_prerequisite(search.target, name)) {
+bool can_be_had(implicit_search &search, const char *name, name_met *met) {
+  if (const prereq_link *d = listed_as_prerequisite(search, name)) {
     met->name = prereq_name(d);
     return true;
   }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "graph/implicit_memo.h"
@@ -58,6 +60,11 @@ struct implicit_search {
   // up once; $* is redefined for each later rule.
   bool scope_ready = false;
   const rule_candidate *stem_defined_for = nullptr;
+  // The target's own prerequisites by name, when there are too many to
+  // walk for every name tried (a goal that lists every object); filled on
+  // first use.
+  std::unordered_map<std::string_view, const prereq_link *> listed;
+  bool listed_ready = false;
 };
 
 // How many rules are being tried by the searches in progress (each is
