@@ -114,7 +114,7 @@ fi
 
 build test "all" -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON -DZUV_BUILD_TESTS=ON
 native_ok=$?
-build release "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF
+build release "zuvmake zuv_load_tests" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF
 release_ok=$?
 build win32 "zuvmake" -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
@@ -154,12 +154,17 @@ fi
 
 # Memory limits cannot be applied to a sanitizer build (its shadow memory
 # alone exceeds them), so the scenarios that cap memory (skipped by ctest)
-# run on the release program.
+# run on the release program.  So do the loadable objects' scenarios: the
+# release program links the C++ runtime in, the sanitized one does not.
 if [ "$release_ok" -eq 0 ]; then
-  say "memory-limit scenarios (release build)"
+  say "memory-limit and load scenarios (release build)"
   if ! "$root/tests/scenarios/run_scenarios.py" "$root/build/release/zuvmake" \
-      "$root/tests/scenarios/memory.scn" 2>&1 </dev/null | tee "$logs/memory.log"; then
-    failures+=("memory-limit scenarios")
+      "$root/tests/scenarios/memory.scn" "$root/tests/scenarios/load.scn" \
+      2>&1 </dev/null | tee "$logs/memory.log"; then
+    failures+=("memory-limit or load scenarios (release)")
+  fi
+  if ! "$root/tests/load/exports.sh" "$root/build/release/zuvmake"; then
+    failures+=("release program's exports")
   fi
 fi
 
