@@ -11,8 +11,9 @@ interleaved, round after round, and the medians compared, so that a shared
 machine's load falls on both alike.
 
 With --own-cpu the CPU time of the program's own process and of the
-floor's (their children left out; perf stat) are compared, the steadier
-figure on a loaded machine.  With --strace the system calls of the
+floor's (their children left out; perf stat) are compared at -j1 and -j2
+(with --baseline, that build's too), the steadier figure on a loaded
+machine.  --runs 0 skips the wall-clock rounds.  With --strace the system calls of the
 program's own process (its children not counted) are listed per job; with
 --callgrind the instructions of its own process per job, as the difference
 between a full run and a no-op run of the same makefile divided by N
@@ -91,14 +92,22 @@ def own_cpu(command, directory):
     sys.exit('no task-clock figure from perf stat')
 
 
-def compare_own_cpu(program, floor, n, directory, runs):
-    medians = interleaved_medians(
-        {'zuvmake': [program, '-s', '-j1'], 'floor': [floor, str(n), '1']},
-        lambda command: own_cpu(command, directory), runs)
-    make, ground = medians['zuvmake'], medians['floor']
-    print('CPU of the process itself (-j1, perf stat --no-inherit, medians): '
-          'zuvmake %.0f ms, floor %.0f ms; %.1f us per job above the floor' %
-          (make, ground, (make - ground) * 1e3 / n))
+def compare_own_cpu(program, floor, n, directory, runs, baseline):
+    for jobs in (1, 2):
+        commands = {'zuvmake': [program, '-s', '-j%d' % jobs],
+                    'floor': [floor, str(n), str(jobs)]}
+        if baseline:
+            commands['baseline'] = [baseline, '-s', '-j%d' % jobs]
+        medians = interleaved_medians(
+            commands, lambda command: own_cpu(command, directory), runs)
+        ground = medians['floor']
+        for name in sorted(medians):
+            if name == 'floor':
+                continue
+            print('CPU of the process itself (-j%d, perf stat --no-inherit, '
+                  'medians): %s %.0f ms, floor %.0f ms; %.1f us per job '
+                  'above the floor' % (jobs, name, medians[name], ground,
+                                       (medians[name] - ground) * 1e3 / n))
 
 
 def syscalls_per_job(program, n, directory, jobs):
@@ -167,11 +176,12 @@ def main():
         subprocess.run(['cc', '-O2', '-o', floor, floor + '.c'], check=True)
         project = os.path.join(directory, 'project')
         generate(project, args.n)
+        baseline = args.baseline and os.path.abspath(args.baseline)
         if args.runs > 0:
-            baseline = args.baseline and os.path.abspath(args.baseline)
             compare_times(program, floor, args.n, project, args.runs, baseline)
         if args.own_cpu:
-            compare_own_cpu(program, floor, args.n, project, max(args.runs, 3))
+            compare_own_cpu(program, floor, args.n, project, max(args.runs, 3),
+                            baseline)
         for jobs in (1, 2):
             if args.strace:
                 syscalls_per_job(program, args.n, project, jobs)

@@ -136,7 +136,11 @@ bool process_terminate(process *p, int signal_number);
 void process_terminate_all(int signal_number);
 // Passes an interrupt on to every running child, the one of a capture
 // ($(shell)) included; POSIX: to each child's process group, so the
-// commands a shell started stop too.  Safe inside a signal handler.
+// commands a shell started stop too.  Safe inside a signal handler, where
+// it is called once the interrupt is recorded: a blocking wait under way
+// (process_wait_next, process_wait_token_or_child) then ends at once; on
+// POSIX a process_wait_next asleep is jumped back to, so the call does not
+// return to the handler.
 void process_forward_signal(int signal_number);
 
 // ---- Descriptors and errors -----------------------------------------------

@@ -9,10 +9,13 @@
 // sends Ctrl-C to the whole foreground group itself, and a child moved out
 // of that group would be stopped as soon as it read the terminal.
 //
-// Blocking waits sleep in sigsuspend with SIGCHLD and the interrupt signals
-// blocked everywhere else, so a signal that comes just before the wait
-// still wakes it.
+// A blocking wait sleeps in the system's wait itself, as a plain spawner
+// would: SIGCHLD keeps its default action, so an ending child costs no
+// signal delivery.  An interrupt still ends such a wait at once: its
+// handler jumps out of the wait (see wait_escape).  Only a wait for a job
+// token watches SIGCHLD, for as long as it lasts.
 #include <fcntl.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -88,20 +91,9 @@ struct spawn_settings {
   bool prepared = false;
   bool own_groups = true;
   sigset_t child_mask;
-  // SIGCHLD reaches the handler whenever it comes (it was not blocked at
-  // start-up), so a wait without sleeping may trust child_ended below.
-  bool child_signal_delivered = false;
 };
 
 spawn_settings spawning;
-
-// Set by the SIGCHLD handler; cleared by a reap that found nothing.  While
-// it is clear no child has ended since that reap, so a wait that must not
-// sleep returns at once, and a wait that may sleep goes straight to sleep:
-// most waits then cost no system call beyond the sleep and the reap.
-volatile sig_atomic_t child_ended = 1;
-
-void child_signal_seen(int);
 
 void prepare_spawning() {
   if (spawning.prepared) return;
@@ -109,18 +101,19 @@ void prepare_spawning() {
   sigprocmask(SIG_SETMASK, nullptr, &spawning.child_mask);
   spawning.own_groups =
       !(isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp());
-  spawning.child_signal_delivered =
-      sigismember(&spawning.child_mask, SIGCHLD) == 0;
-  child_ended = 1;
-  // A handler (not the default, which discards the signal) so that
-  // sigsuspend wakes when a child ends; restarting so that no other call
-  // fails for it.
-  struct sigaction action = {};
-  action.sa_handler = child_signal_seen;
-  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGCHLD, &action, nullptr);
 }
+
+// The interrupt handlers restart the calls they interrupt, the wait for a
+// child among them; a blocking wait must still end when an interrupt comes.
+// While it sleeps in the system's wait it is armed, and the handler, having
+// recorded the interrupt, jumps back here.  Nothing is lost: that wait only
+// looks at an ended child and leaves it to be reaped.
+struct wait_escape {
+  sigjmp_buf point;
+  volatile sig_atomic_t armed = 0;
+};
+
+wait_escape escape;
 
 sigset_t wake_signals();
 
@@ -142,8 +135,8 @@ void forward_remove(pid_t pid) {
     if (target == pid || target == -pid) target = 0;
 }
 
-// SIGCHLD and the interrupt signals, blocked around a check and the sleep
-// that follows it.
+// SIGCHLD and the interrupt signals, blocked while the list the handler
+// walks is moved to a larger place.
 sigset_t wake_signals() {
   sigset_t set;
   sigemptyset(&set);
@@ -330,65 +323,59 @@ process *take_by_pid(pid_t pid) {
   return nullptr;
 }
 
-// Reaps one ended child without waiting (with the wake signals blocked, so
-// the handler never signals a pid already reaped): its record, or null when
-// none ended.  Children this layer did not start are reaped and skipped.
-// *failed when the system's wait failed (errno says why).
-process *reap_one(bool *failed) {
-  while (true) {
-    // A child that ends from here on signals again (the signal stays
-    // pending while blocked).
-    child_ended = 0;
-    int wait_status = 0;
-    pid_t pid = waitpid(-1, &wait_status, WNOHANG);
-    if (pid < 0 && errno == EINTR) continue;
-    if (pid < 0) {
-      child_ended = 1;
-      *failed = true;
-      return nullptr;
-    }
-    if (pid == 0) return nullptr;
-    if (!WIFEXITED(wait_status) && !WIFSIGNALED(wait_status)) continue;
-    forward_remove(pid);
-    process *p = take_by_pid(pid);
-    if (!p) continue;
-    read_wait_status(p, wait_status);
-    // Children that ended together raised one signal between them: look
-    // again while any is left.
-    child_ended = !table.slots.empty();
-    return p;
-  }
+// After a jump out of a blocking wait: the interrupt signals the handler
+// blocked while it ran are let through again (those that were blocked at
+// start-up stay blocked).
+void unblock_after_escape() {
+  sigset_t interrupts_set;
+  sigemptyset(&interrupts_set);
+  for (int signal_number : {SIGINT, SIGTERM})
+    if (!sigismember(&spawning.child_mask, signal_number))
+      sigaddset(&interrupts_set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &interrupts_set, nullptr);
 }
 
-// Reaps one child that the SIGCHLD handler says has ended, without the
-// two calls that block and unblock the wake signals: the child is looked
-// at first without being reaped and taken off the handler's list before it
-// is reaped, so the handler never signals a pid that could be reused (an
-// ended child's pid is not, until it is reaped).  Null when none ended
-// after all; *failed when the system's wait failed.
-process *reap_one_ended(bool *failed) {
-  while (true) {
-    child_ended = 0;
-    siginfo_t ended;
-    ended.si_pid = 0;
-    if (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) != 0) {
-      if (errno == EINTR) continue;
-      child_ended = 1;
-      *failed = true;
-      return nullptr;
+// The pid of a child that has ended, left unreaped: 0 when none has (not
+// blocking) or when an interrupt ended a blocking wait first
+// (*interrupted); -1 when the system's wait failed (errno says why).
+pid_t find_ended_child(bool block, bool *interrupted) {
+  siginfo_t ended;
+  ended.si_pid = 0;
+  const int options = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+  if (block) {
+    if (sigsetjmp(escape.point, 0) != 0) {
+      unblock_after_escape();
+      *interrupted = true;
+      return 0;
     }
-    if (ended.si_pid == 0) return nullptr;
-    pid_t pid = ended.si_pid;
-    forward_remove(pid);
-    int wait_status = 0;
-    while (waitpid(pid, &wait_status, WNOHANG) < 0 && errno == EINTR) {
+    // Armed before the check, so an interrupt that comes after it jumps.
+    escape.armed = 1;
+    if (interrupt_waiting()) {
+      escape.armed = 0;
+      *interrupted = true;
+      return 0;
     }
-    process *p = take_by_pid(pid);
-    if (!p) continue;
-    read_wait_status(p, wait_status);
-    child_ended = !table.slots.empty();
-    return p;
   }
+  int result;
+  do {
+    result = waitid(P_ALL, 0, &ended, options);
+  } while (result != 0 && errno == EINTR);
+  escape.armed = 0;
+  return result == 0 ? ended.si_pid : -1;
+}
+
+// Reaps the ended child `pid`, taken off the interrupt handler's list
+// first, so that the handler never signals a pid that could be reused (an
+// ended child's pid is not, until it is reaped).  Its record, or null for a
+// child this layer did not start.
+process *reap(pid_t pid) {
+  forward_remove(pid);
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, WNOHANG) < 0 && errno == EINTR) {
+  }
+  process *p = take_by_pid(pid);
+  if (p) read_wait_status(p, wait_status);
+  return p;
 }
 
 }  // namespace
@@ -401,6 +388,7 @@ void process_layer_setup() {
   // An inherited "ignore" for SIGCHLD would make children vanish unwaited.
   signal(SIGCHLD, SIG_DFL);
   spawning = spawn_settings{};
+  escape.armed = 0;
   prepare_spawning();
 }
 
@@ -446,44 +434,24 @@ process *process_wait_next(bool block, process_wait_outcome *outcome) {
     return take_failed_start();
   }
   prepare_spawning();
-  if (!block && !child_ended && spawning.child_signal_delivered) return nullptr;
-  // Most waits find the child that ended while this program was busy.
-  if (child_ended && spawning.child_signal_delivered &&
-      !(block && interrupt_waiting())) {
-    bool failed = false;
-    process *p = reap_one_ended(&failed);
-    if (p) *outcome = wait_child_ended;
-    if (failed) *outcome = wait_failed;
-    if (p || failed || !block) return p;
-  }
-  sigset_t wake = wake_signals(), saved;
-  sigprocmask(SIG_BLOCK, &wake, &saved);
-  // Asleep, only SIGCHLD is let through beyond what was let through before.
-  sigset_t sleeping = saved;
-  sigdelset(&sleeping, SIGCHLD);
-  process *p = nullptr;
   while (true) {
-    // The interrupt comes first, so its clean-up sees the children as they
-    // were when it arrived.
-    if (block && interrupt_waiting()) {
+    bool interrupted = false;
+    pid_t pid = find_ended_child(block, &interrupted);
+    if (interrupted) {
       *outcome = wait_interrupted;
-      break;
+      return nullptr;
     }
-    // Asleep, a signal still pending from before wakes the wait at once.
-    if (block && !child_ended) {
-      sigsuspend(&sleeping);
-      continue;
+    if (pid < 0) {
+      *outcome = wait_failed;
+      return nullptr;
     }
-    bool failed = false;
-    p = reap_one(&failed);
-    if (p) *outcome = wait_child_ended;
-    if (failed) *outcome = wait_failed;
-    if (p || failed || !block) break;
+    if (pid == 0) return nullptr;
+    // Children this layer did not start are reaped and skipped.
+    if (process *p = reap(pid)) {
+      *outcome = wait_child_ended;
+      return p;
+    }
   }
-  int saved_errno = errno;
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
-  errno = saved_errno;
-  return p;
 }
 
 const char *process_wait_call_name() { return "waitpid"; }
@@ -493,22 +461,29 @@ namespace {
 // While waiting for a token: a duplicate of the token descriptor that the
 // SIGCHLD and interrupt handlers close, so that a read begun after a child
 // ended (or an interrupt came) fails at once instead of sleeping until some
-// other program gives a token back.
+// other program gives a token back.  Taken with one exchange, so that a
+// handler and the waiter never both close it.
 volatile sig_atomic_t token_duplicate = -1;
 
 void wake_token_wait() {
-  int fd = token_duplicate;
-  if (fd >= 0) {
-    token_duplicate = -1;
-    close(fd);
-  }
+  int fd = __atomic_exchange_n(&token_duplicate, -1, __ATOMIC_SEQ_CST);
+  if (fd >= 0) close(fd);
 }
 
 void child_signal_seen(int) {
   int saved_errno = errno;
-  child_ended = 1;
   wake_token_wait();
   errno = saved_errno;
+}
+
+// SIGCHLD reaches child_signal_seen only while a token wait lasts; at other
+// times its default action discards it as the system raises it.
+void watch_child_signal(bool watch) {
+  struct sigaction action = {};
+  action.sa_handler = watch ? child_signal_seen : SIG_DFL;
+  action.sa_flags = watch ? SA_RESTART | SA_NOCLDSTOP : 0;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGCHLD, &action, nullptr);
 }
 
 bool some_child_has_ended() {
@@ -523,33 +498,30 @@ bool some_child_has_ended() {
 int process_wait_token_or_child(intptr_t token) {
   if (table.failed_starts > 0) return 0;
   prepare_spawning();
-  sigset_t wake = wake_signals(), saved_mask;
-  sigprocmask(SIG_BLOCK, &wake, &saved_mask);
-  int result = -1;
   int duplicate = fcntl(static_cast<int>(token), F_DUPFD_CLOEXEC, 0);
-  if (duplicate >= 0) {
-    token_duplicate = duplicate;
-    // An interrupt counts as a child that ended: the caller goes back to
-    // collecting children, where the interrupt is acted on.
-    if (some_child_has_ended() || interrupt_waiting()) {
+  if (duplicate < 0) return -1;
+  token_duplicate = duplicate;
+  // From here on a child that ends closes the duplicate; one that ended
+  // before is seen by the check below.  An interrupt counts as a child that
+  // ended: the caller goes back to collecting children, where the
+  // interrupt is acted on.
+  watch_child_signal(true);
+  int result = -1;
+  if (some_child_has_ended() || interrupt_waiting()) {
+    result = 0;
+  } else {
+    char byte;
+    ssize_t got = read(duplicate, &byte, 1);
+    if (got == 1)
+      result = 1;
+    else if (got < 0 && (errno == EINTR || errno == EBADF))
       result = 0;
-    } else {
-      sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
-      char byte;
-      ssize_t got = read(duplicate, &byte, 1);
-      if (got == 1)
-        result = 1;
-      else if (got < 0 && (errno == EINTR || errno == EBADF))
-        result = 0;
-      else if (got == 0)
-        errno = EPIPE;
-      sigprocmask(SIG_BLOCK, &wake, nullptr);
-    }
-    if (token_duplicate >= 0) close(token_duplicate);
-    token_duplicate = -1;
+    else if (got == 0)
+      errno = EPIPE;
   }
   int saved_errno = errno;
-  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  watch_child_signal(false);
+  wake_token_wait();
   errno = saved_errno;
   return result;
 }
@@ -595,6 +567,11 @@ void process_forward_signal(int signal_number) {
   }
   wake_token_wait();
   errno = saved_errno;
+  // A blocking wait asleep in the system's wait ends now (no return).
+  if (escape.armed) {
+    escape.armed = 0;
+    siglongjmp(escape.point, 1);
+  }
 }
 
 void process_no_inherit(int fd) {
@@ -638,19 +615,16 @@ bool process_capture(char **argv, std::string *output, process_status *status,
   close(ends[0]);
   // The interrupt handler passes a signal on to this child too, so the
   // reading above ends when it stops; its status is then read here.
-  // It is waited for without being reaped, and reaped with the wake
-  // signals blocked, so the handler never signals a pid already reaped.
+  // It is waited for without being reaped, and taken off the handler's list
+  // before it is reaped, so the handler never signals a pid already reaped.
   siginfo_t ended;
   while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 &&
          errno == EINTR) {
   }
-  int wait_status = 0;
-  sigset_t wake = wake_signals(), saved;
-  sigprocmask(SIG_BLOCK, &wake, &saved);
   forward_remove(pid);
+  int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
-  sigprocmask(SIG_SETMASK, &saved, nullptr);
   process record{};
   read_wait_status(&record, wait_status);
   *status = record.status;

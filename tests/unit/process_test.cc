@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "exec/job.h"
 #include "exec/recursive_fds.h"
 #include "exec_fixture.h"
 #include "output/messages.h"
+#include "support/interrupt.h"
 
 namespace {
 
@@ -222,6 +224,30 @@ TEST_F(process_test, waiting_for_a_token_or_a_child) {
   process_release(sleeper);
   close(tokens[0]);
   close(tokens[1]);
+}
+
+// The interrupt handlers restart the calls they interrupt; a wait asleep
+// for a child that does not stop (it ignores the signal) must still end,
+// with the interrupt signals let through again afterwards, and the child
+// still listed for the clean-up to collect.
+TEST_F(process_test, an_interrupt_ends_a_blocking_wait_the_child_outlives) {
+  install_interrupt_handlers();
+  text_vector argv{"/bin/sh", "-c",
+                   "trap '' INT; sleep 0.2; kill -INT $PPID; exec sleep 5"};
+  process *stubborn = process_easy(argv.get(), nullptr, -1, -1, false);
+  ASSERT_NE(stubborn, nullptr);
+  process_wait_outcome outcome;
+  EXPECT_EQ(process_wait_next(true, &outcome), nullptr);
+  EXPECT_EQ(outcome, wait_interrupted);
+  EXPECT_EQ(interrupts.pending_signal, SIGINT);
+  EXPECT_EQ(process_table_count(), 1u);
+  sigset_t blocked;
+  sigprocmask(SIG_SETMASK, nullptr, &blocked);
+  EXPECT_FALSE(sigismember(&blocked, SIGINT));
+  EXPECT_FALSE(sigismember(&blocked, SIGTERM));
+  interrupts.reset();
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
 }
 
 TEST_F(process_test,
