@@ -235,6 +235,10 @@ struct file_database_state {
   // table has held (name_shape.h), as "dir\0key"; implicit search asks it
   // whether a name of some form may be a target.
   std::unordered_set<uint64_t> name_shapes;
+  // Every key the table has held that starts with '.' and has no
+  // separator («.c.o», «.PHONY»), in the order stored: the suffix rules
+  // are found among them instead of by looking up every pair of suffixes.
+  std::vector<const char *> dot_keys;
   // -B in force for the current phase (the driver sets it): every file is
   // remade and $? lists every prerequisite.
   bool always_make_effective = false;

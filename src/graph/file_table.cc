@@ -81,7 +81,16 @@ void add_shape_key(uint64_t key) {
   recent_shapes.used[at] = true;
 }
 
+void note_dot_key(const char *key) {
+  if (key[0] != '.') return;
+  for (const char *p = key; *p; ++p)
+    if (is_separator(*p)) return;
+  files.dot_keys.push_back(key);
+}
+
+// Notes what the indexes over the table's keys need of a new key.
 void note_name_shape(const char *name) {
+  note_dot_key(name);
   if (files.name_shapes.empty()) recent_shapes = recent_shape_keys{};
   std::string_view directory, last;
   split_last_component(name, &directory, &last);

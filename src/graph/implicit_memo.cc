@@ -67,6 +67,11 @@ struct memo_entry {
   std::vector<mark_template> marks;         // marked impossible
   bool marks_by_run = false;                // some marks go through proven_runs
   bool proven = false;                      // a failure was recorded
+  // What the recorded search tried and marked, until a second name of the
+  // key asks: most keys (a makefile's own name) never see one, and sorting
+  // the names into forms is the dear part of a recording.
+  std::vector<name_template> tried, marked;
+  bool stored = false;
   // What the forms were last found empty under: nothing can have added a
   // name of theirs while these stay the same.
   size_t shapes_seen = 0;
@@ -234,10 +239,13 @@ mark_template split_mark(const name_template &t) {
           {t.before.substr(at), t.after, true}};
 }
 
+// Sorts what the recorded search did into the checks and marks a later
+// name of the key goes through.
 void store_recording(memo_entry &entry) {
+  entry.stored = true;
   std::set<name_form> forms;
   std::set<name_template> singles, marks;
-  for (const name_template &t : memo.tried)
+  for (const name_template &t : entry.tried)
     file_under(entry, t, forms, singles);
   for (const name_form &form : forms) {
     std::string cache_directory;
@@ -248,15 +256,16 @@ void store_recording(memo_entry &entry) {
                            std::move(cache_directory), form.shape});
   }
   entry.single_names.assign(singles.begin(), singles.end());
-  for (const name_template &t : memo.marked)
+  for (const name_template &t : entry.marked)
     if (marks.insert(t).second) entry.marks.push_back(split_mark(t));
+  entry.tried = {};
+  entry.marked = {};
   for (const mark_template &m : entry.marks) {
     if (!m.in) continue;
     mark_names_missing_in(m.in,
                           {&m.last.before, &m.last.after, &entry.proven_runs});
     entry.marks_by_run = true;
   }
-  entry.proven = true;
 }
 
 // Whether no name of the form exists; when none does, the listing the
@@ -330,7 +339,10 @@ bool implicit_memo_begin(file *f) {
   std::unique_ptr<memo_entry> &slot = memo.entries[key];
   if (!slot) slot = std::make_unique<memo_entry>();
   memo_entry &entry = *slot;
-  if (entry.proven) return proves_failure(entry, run);
+  if (entry.proven) {
+    if (!entry.stored) store_recording(entry);
+    return proves_failure(entry, run);
+  }
   if (entry.wasted >= recording_attempts) return false;
   memo.recorded = &entry;
   memo.spoiled = false;
@@ -347,10 +359,15 @@ void implicit_memo_end(bool found) {
   memo.recorded = nullptr;
   memo.pending_offset = memo_untracked;
   if (!entry) return;
-  if (found || memo.spoiled)
+  if (found || memo.spoiled) {
     ++entry->wasted;
-  else
-    store_recording(*entry);
+    return;
+  }
+  entry->tried = std::move(memo.tried);
+  entry->marked = std::move(memo.marked);
+  memo.tried.clear();
+  memo.marked.clear();
+  entry->proven = true;
 }
 
 size_t implicit_memo_take_offset() {

@@ -41,8 +41,21 @@ void append_links(prereq_link ***tail, prereq_link *links, bool order_only) {
 // True when the name-sequence parser would give back exactly this one name:
 // no blanks, escapes, archive parentheses, wildcards, '~' or leading "./".
 bool parses_as_itself(const std::string &name) {
-  return !name.empty() && name[0] != '~' && name.compare(0, 2, "./") != 0 &&
-         name.find_first_of(" \t\\(*?[") == std::string::npos;
+  if (name.empty() || name[0] == '~' || name.compare(0, 2, "./") == 0)
+    return false;
+  for (char c : name) switch (c) {
+      case ' ':
+      case '\t':
+      case '\\':
+      case '(':
+      case '*':
+      case '?':
+      case '[':
+        return false;
+      default:
+        break;
+    }
+  return true;
 }
 
 // A pattern without second expansion: the stem (behind the directory part

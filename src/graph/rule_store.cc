@@ -50,17 +50,30 @@ bool same_prerequisite_names(const prereq_link *a, const prereq_link *b) {
   return a == b;
 }
 
-// Some target of `r` that every target of `existing` equals, and the same
+// The one text all targets of `r` are, or null when they differ.
+const char *uniform_target(const rule *r) {
+  for (unsigned i = 1; i < r->target_count; ++i)
+    if (strcmp(r->targets[i], r->targets[0]) != 0) return nullptr;
+  return r->target_count ? r->targets[0] : nullptr;
+}
+
+// The first rule in the list that `r` would replace: one whose targets
+// are all one text that is also a target of `r`, with the same
 // prerequisites.
-bool identical(const rule *existing, const rule *r) {
+rule *find_identical(const rule *r) {
+  rule *first = nullptr;
   for (unsigned i = 0; i < r->target_count; ++i) {
-    bool all_equal = true;
-    for (unsigned j = 0; j < existing->target_count && all_equal; ++j)
-      all_equal = strcmp(existing->targets[j], r->targets[i]) == 0;
-    if (all_equal)
-      return same_prerequisite_names(existing->prereqs, r->prereqs);
+    auto found = rule_store.by_target.find(r->targets[i]);
+    if (found == rule_store.by_target.end()) continue;
+    for (rule *existing : found->second) {
+      if (first && existing->order >= first->order) break;
+      if (same_prerequisite_names(existing->prereqs, r->prereqs)) {
+        first = existing;
+        break;
+      }
+    }
   }
-  return false;
+  return first;
 }
 
 void append(rule *r) {
@@ -70,16 +83,30 @@ void append(rule *r) {
   else
     rule_store.pattern_rules = r;
   rule_store.last_pattern_rule = r;
+  r->order = rule_store.appended++;
+  if (const char *target = uniform_target(r))
+    rule_store.by_target[target].push_back(r);
 }
 
-void unlink_rule(rule *previous, rule *r) {
+void unlink_rule(rule *r) {
   ++rule_store.generation;
+  rule *previous = nullptr;
+  for (rule *at = rule_store.pattern_rules; at != r; at = at->next)
+    previous = at;
   if (previous)
     previous->next = r->next;
   else
     rule_store.pattern_rules = r->next;
   if (rule_store.last_pattern_rule == r)
     rule_store.last_pattern_rule = previous;
+  const char *target = uniform_target(r);
+  if (!target) return;
+  std::vector<rule *> &same = rule_store.by_target[target];
+  for (auto at = same.begin(); at != same.end(); ++at)
+    if (*at == r) {
+      same.erase(at);
+      break;
+    }
 }
 
 // The directory a prerequisite pattern names before its '%' («RCS/%,v»
@@ -98,18 +125,13 @@ bool insert_pattern_rule(rule *r, bool override) {
   r->in_use = false;
   r->terminal = false;
   r->next = nullptr;
-  rule *previous = nullptr;
-  rule *existing = rule_store.pattern_rules;
-  while (existing && !identical(existing, r)) {
-    previous = existing;
-    existing = existing->next;
-  }
+  rule *existing = find_identical(r);
   if (existing && !override) {
     free_rule(r);
     return false;
   }
   if (existing) {
-    unlink_rule(previous, existing);
+    unlink_rule(existing);
     free_rule(existing);
   }
   append(r);

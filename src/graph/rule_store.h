@@ -8,6 +8,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "graph/file.h"
 
@@ -22,8 +25,9 @@ struct rule {
   prereq_link *prereqs;          // unresolved patterns, in order
   commands *recipe;              // or null
   uint16_t target_count;
-  bool terminal;  // written with "::": its prerequisites must exist
-  bool in_use;    // being tried; a nested search leaves it alone
+  bool terminal;   // written with "::": its prerequisites must exist
+  bool in_use;     // being tried; a nested search leaves it alone
+  uint32_t order;  // when it was appended: list order among the installed
 };
 
 // Process-wide state of the store.
@@ -40,6 +44,11 @@ struct rule_store_state {
   // Counts every change of the list, so that what was learnt from the
   // rules (failed searches remembered) can tell it is out of date.
   unsigned long generation = 0;
+  // The installed rules whose targets are all one text, by that text, in
+  // list order: only such a rule can be identical to a new one, so an
+  // insertion looks there instead of comparing with every rule.
+  std::unordered_map<std::string_view, std::vector<rule *>> by_target;
+  uint32_t appended = 0;  // rules appended so far: the next `order`
 };
 extern rule_store_state rule_store;
 

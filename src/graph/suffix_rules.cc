@@ -1,14 +1,20 @@
 // Suffix rules: the known suffixes (the prerequisites of .SUFFIXES) and the
 // conversion of old-style rules such as «.c.o:» into pattern rules once
 // every makefile is read.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "graph/pattern_rule_intake.h"
 #include "graph/rule_intake.h"
 #include "graph/rule_store.h"
 #include "support/char_class.h"
+#include "support/host/host.h"
 #include "support/memory.h"
 #include "support/settings.h"
 #include "support/strcache.h"
@@ -32,16 +38,77 @@ commands *suffix_rule_recipe(file *f) {
   return f ? f->recipe : nullptr;
 }
 
+bool is_separator(char c) {
+  return c == '/' || (c == '\\' && host().backslash_separates);
+}
+
+// The known suffixes in list order, and for each the later positions whose
+// pair «XY» may name a suffix rule.
+struct suffix_pairs {
+  std::vector<const char *> texts;
+  std::vector<std::vector<unsigned>> partners;
+};
+
+// Whether every pair «XY» of the list is a key the file table stores as
+// written: it starts with '.' and holds no separator, so a lookup neither
+// drops a leading "./" nor looks anywhere but at the keys of dot_keys.
+bool pairs_are_dot_keys(const std::vector<const char *> &texts) {
+  for (const char *t : texts) {
+    if (t[0] != '.') return false;
+    for (const char *p = t; *p; ++p)
+      if (is_separator(*p)) return false;
+  }
+  return true;
+}
+
+// The pairs of known suffixes that name a key of the file table: a suffix
+// rule can only be the record of such a key.  Without the index every pair
+// is a candidate.
+suffix_pairs candidate_pairs(prereq_link *suffixes) {
+  suffix_pairs pairs;
+  for (prereq_link *s = suffixes; s; s = s->next)
+    pairs.texts.push_back(prereq_name(s));
+  size_t count = pairs.texts.size();
+  pairs.partners.resize(count);
+  if (!pairs_are_dot_keys(pairs.texts)) {
+    for (unsigned x = 0; x < count; ++x)
+      for (unsigned y = 0; y < count; ++y) pairs.partners[x].push_back(y);
+    return pairs;
+  }
+  std::unordered_map<std::string_view, std::vector<unsigned>> positions;
+  for (unsigned i = 0; i < count; ++i) positions[pairs.texts[i]].push_back(i);
+  std::unordered_set<std::string_view> seen;
+  for (const char *key : files.dot_keys) {
+    std::string_view text(key);
+    if (!seen.insert(text).second) continue;
+    for (size_t cut = 1; cut < text.size(); ++cut) {
+      auto x = positions.find(text.substr(0, cut));
+      if (x == positions.end()) continue;
+      auto y = positions.find(text.substr(cut));
+      if (y == positions.end()) continue;
+      for (unsigned i : x->second)
+        for (unsigned j : y->second) pairs.partners[i].push_back(j);
+    }
+  }
+  for (std::vector<unsigned> &list : pairs.partners) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  return pairs;
+}
+
 // The rules one known suffix X yields: «%X» alone (it keeps match-anything
 // rules off names with a known suffix), «%: %X» for a rule «X:», and for
 // every other known suffix Y with a rule «XY:», «%Y: %X» (after
-// «(%.o): %X» when Y is ".a").
-void convert_suffix(const char *x, prereq_link *suffixes) {
+// «(%.o): %X» when Y is ".a").  `partners` are the positions of the Ys
+// worth a look, in list order.
+void convert_suffix(const char *x, const suffix_pairs &pairs,
+                    const std::vector<unsigned> &partners) {
   suffix_rule_to_pattern(x, nullptr, nullptr);
   if (commands *recipe = suffix_rule_recipe(file_lookup(x)))
     suffix_rule_to_pattern("", x, recipe);
-  for (prereq_link *s = suffixes; s; s = s->next) {
-    const char *y = prereq_name(s);
+  for (unsigned position : partners) {
+    const char *y = pairs.texts[position];
     if (strcmp(x, y) == 0) continue;
     std::string name = std::string(x) + y;
     commands *recipe = suffix_rule_recipe(file_lookup(name.c_str()));
@@ -94,8 +161,10 @@ void suffix_rule_to_pattern(const char *target_suffix,
 void suffix_rules_to_patterns() {
   file *suffixes = suffixes_record();
   if (!suffixes) return;
-  for (prereq_link *s = suffixes->prereqs; s; s = s->next)
-    convert_suffix(prereq_name(s), suffixes->prereqs);
+  // Converting enters no file records, so the pairs stay valid throughout.
+  suffix_pairs pairs = candidate_pairs(suffixes->prereqs);
+  for (unsigned x = 0; x < pairs.texts.size(); ++x)
+    convert_suffix(pairs.texts[x], pairs, pairs.partners[x]);
 }
 
 void apply_builtin_switches_from_makefiles(bool had_no_builtin_rules,
