@@ -71,9 +71,6 @@ void remove_stdin_makefile(bool report) {
   if (!driver.stdin_makefile) return;
   const char *name = driver.stdin_makefile;
   driver.stdin_makefile = nullptr;
-  // A stop while the copy is read leaves it open, and an open file cannot
-  // be removed on every host.
-  close_makefile_streams();
   if (remove(name) != 0 && errno != ENOENT && report)
     error_with_errno("unlink (temporary file): ", name);
 }

@@ -3,11 +3,15 @@
 // backslash-newline pairs stay in the text for join_continued_lines.
 #include "read/line_source.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "output/messages.h"
+#include "read/reader_state.h"
 #include "support/host/file_time.h"
 #include "support/memory.h"
 
@@ -21,58 +25,84 @@ void open_string_source(line_source *source, char *text,
 
 namespace {
 
-// Reads the whole stream into the source's buffer.  A regular file is read
-// with one call of exactly its size (one read of a small makefile, however
-// many lines it has, and no second read to meet its end); anything else
-// until its end, the buffer doubling as needed.  The stream is unbuffered,
-// so the bytes go straight into the buffer, without a second copy.
-void read_whole_stream(line_source *source, FILE *stream,
-                       const open_file_status &status) {
-  setvbuf(stream, nullptr, _IONBF, 0);
-  size_t used = 0;
-  bool complete = false;
-  if (status.regular) {
-    const size_t size = static_cast<size_t>(status.size);
-    if (size + 2 > source->size) {
-      source->size = size + 2;
-      source->start =
-          static_cast<char *>(xrealloc(source->start, source->size));
-    }
-    used = fread(source->start, 1, size, stream);
-    complete = used == size && !ferror(stream);
+// Gives the source a buffer of at least `size` bytes; what it held before
+// does not matter.
+void take_buffer(line_source *source, size_t size) {
+  if (reader.spare_count > 0) {
+    const reader_state::spare_buffer &spare =
+        reader.spare_buffers[--reader.spare_count];
+    source->start = spare.start;
+    source->size = spare.size;
   }
-  while (!complete && !feof(stream) && !ferror(stream)) {
+  if (source->size >= size) return;
+  free(source->start);
+  source->start = static_cast<char *>(xmalloc(size));
+  source->size = size;
+}
+
+// One read call, retried while interrupted; the count is kept below what
+// every host's read takes.
+long read_some(int descriptor, char *into, size_t room) {
+  const size_t most = size_t{1} << 30;
+  long got;
+  do got = static_cast<long>(read(descriptor, into, room < most ? room : most));
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Reads everything the descriptor holds into the source's buffer.  A
+// regular file needs no read past its size to meet its end.  Returns
+// false on a read error, with errno set.
+bool read_whole(line_source *source, int descriptor,
+                const open_file_status &status) {
+  size_t used = 0;
+  for (;;) {
     if (source->size - used < 2) {
       source->size *= 2;
       source->start =
           static_cast<char *>(xrealloc(source->start, source->size));
     }
-    used += fread(source->start + used, 1, source->size - used - 1, stream);
+    long got =
+        read_some(descriptor, source->start + used, source->size - used - 1);
+    if (got < 0) return false;
+    used += static_cast<size_t>(got);
+    if (got == 0 || (status.regular && used == status.size)) break;
   }
-  if (ferror(stream)) fatal_with_errno(source->location.file_name);
   source->start[used] = '\0';
   source->end = source->start + used;
+  return true;
 }
 
 }  // namespace
 
-open_file_status open_stream_source(line_source *source, FILE *stream,
-                                    const char *file_name, size_t buffer_size) {
+open_file_status open_descriptor_source(line_source *source, int descriptor,
+                                        const char *file_name,
+                                        size_t buffer_size) {
   *source = line_source{};
   source->whole_file = true;
-  open_file_status status = read_open_file_status(fileno(stream));
-  // A regular file gets a buffer of its own size instead.
-  source->size = status.regular ? 0 : buffer_size < 64 ? 64 : buffer_size;
-  source->start =
-      source->size ? static_cast<char *>(xmalloc(source->size)) : nullptr;
   source->location = makefile_location{file_name, 1};
-  read_whole_stream(source, stream, status);
+  open_file_status status = read_open_file_status(descriptor);
+  size_t wanted = status.regular     ? static_cast<size_t>(status.size) + 2
+                  : buffer_size < 64 ? 64
+                                     : buffer_size;
+  take_buffer(source, wanted);
+  bool complete = read_whole(source, descriptor, status);
+  int read_error = errno;
+  close(descriptor);
+  if (!complete) {
+    errno = read_error;
+    fatal_with_errno(file_name);
+  }
   source->line = source->next = source->start;
   return status;
 }
 
 void close_stream_source(line_source *source) {
-  free(source->start);
+  const size_t kept = std::size(reader.spare_buffers);
+  if (source->start && reader.spare_count < kept)
+    reader.spare_buffers[reader.spare_count++] = {source->start, source->size};
+  else
+    free(source->start);
   source->start = source->line = source->next = source->end = nullptr;
 }
 

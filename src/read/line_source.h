@@ -23,13 +23,17 @@ struct line_source {
 // Sets up a source over a writable string; its newlines become NULs.
 void open_string_source(line_source *source, char *text,
                         const makefile_location &where);
-// Reads all of an open stream (which the caller closes) into a buffer of
-// its own: a regular file's is its size, anything else's starts at
-// `buffer_size` bytes and grows as needed; a read error is fatal.  Returns
-// the stream's status, read on the way.
-open_file_status open_stream_source(line_source *source, FILE *stream,
-                                    const char *file_name, size_t buffer_size);
-// Frees the buffer of a stream source.
+// Reads all of the open descriptor into a buffer and closes the
+// descriptor, so that no makefile stays open while its lines are
+// evaluated.  A regular file is read with one call of its size; anything
+// else until its end, starting at `buffer_size` bytes and doubling.  The
+// buffer is one set aside by an earlier source where there is one: reading
+// many small makefiles allocates nothing per file.  A read error is fatal.
+// Returns the descriptor's status, read on the way.
+open_file_status open_descriptor_source(line_source *source, int descriptor,
+                                        const char *file_name,
+                                        size_t buffer_size);
+// Sets the buffer of a makefile source aside for the next one.
 void close_stream_source(line_source *source);
 
 // Reads the next logical line into source->line.  Returns the number of

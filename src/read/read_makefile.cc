@@ -2,10 +2,10 @@
 // choosing the makefiles to read at start-up.
 #include "read/read_makefile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,32 +49,32 @@ void show_reading(const char *name, unsigned flags) {
           (flags & read_no_tilde) ? " (no ~ expansion)" : "");
 }
 
-FILE *open_makefile(const std::string &name) {
-  FILE *stream;
+// A descriptor of the makefile, or -1 with errno set.  Running out of
+// memory or descriptors stops the run rather than reading as "not found".
+int open_makefile(const std::string &name) {
+  int descriptor;
   do {
     errno = 0;
-    stream = fopen(name.c_str(), "r");
-  } while (!stream && errno == EINTR);
-  // The Windows C library runs out of streams (a few hundred nested
-  // includes) without setting errno; it is the same failure as EMFILE.
-  if (!stream && errno == 0) errno = EMFILE;
-  if (!stream && (errno == ENOMEM || errno == ENFILE || errno == EMFILE))
+    descriptor = open(name.c_str(), O_RDONLY);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0 && (errno == ENOMEM || errno == ENFILE || errno == EMFILE))
     fatal(expansion.current_location, "%s", host_error_text(errno));
-  return stream;
+  return descriptor;
 }
 
 // Tries the include directories for a relative name; the name found
 // replaces `name`.
-FILE *open_on_include_path(std::string &name) {
-  if (!include_directories || name[0] == '/') return nullptr;
+int open_on_include_path(std::string &name) {
+  if (!include_directories || name[0] == '/') return -1;
   for (const char **directory = include_directories; *directory; ++directory) {
     std::string candidate = std::string(*directory) + "/" + name;
-    if (FILE *stream = open_makefile(candidate)) {
+    int descriptor = open_makefile(candidate);
+    if (descriptor >= 0) {
       name = candidate;
-      return stream;
+      return descriptor;
     }
   }
-  return nullptr;
+  return -1;
 }
 
 makefile_record *push_record(const char *interned_name, unsigned flags) {
@@ -86,23 +86,21 @@ makefile_record *push_record(const char *interned_name, unsigned flags) {
 
 // MAKEFILE_LIST gets the name the file was found under; locations in it
 // carry the name as it was asked for.
-void read_stream(FILE *stream, makefile_record *record, const char *asked_name,
-                 unsigned flags) {
+void read_descriptor(int descriptor, makefile_record *record,
+                     const char *asked_name, unsigned flags) {
   makefile_location list_location{asked_name, 1};
   assign_variable(&list_location, "MAKEFILE_LIST", record->name,
                   origin_makefile, flavor_append, false);
   // The makefile is read whole and closed before its lines are
   // evaluated: nested includes hold no open file, and a stop while they
-  // run leaves none behind.
+  // run leaves none behind (a temporary makefile can then be removed on
+  // every host).
   line_source source;
-  reader.open_streams.push_back(stream);
   open_file_status status =
-      open_stream_source(&source, stream, asked_name, 8192);
+      open_descriptor_source(&source, descriptor, asked_name, 8192);
   record->time_known = status.time_known;
   record->seconds = status.seconds;
   record->nanoseconds = status.nanoseconds;
-  reader.open_streams.pop_back();
-  fclose(stream);
   const makefile_location *saved_location = expansion.current_location;
   expansion.current_location = &source.location;
   eval_lines(&source, !(flags & read_no_default_goal));
@@ -145,19 +143,19 @@ int read_makefile(const char *name, unsigned flags) {
     }
   }
   const char *asked_name = strcache_intern(path.c_str());
-  FILE *stream = open_makefile(path);
+  int descriptor = open_makefile(path);
   int first_error = errno;
   const char *found_name = asked_name;
-  if (!stream && (flags & read_included)) {
-    stream = open_on_include_path(path);
-    if (stream) found_name = strcache_intern(path.c_str());
+  if (descriptor < 0 && (flags & read_included)) {
+    descriptor = open_on_include_path(path);
+    if (descriptor >= 0) found_name = strcache_intern(path.c_str());
   }
   makefile_record *record = push_record(found_name, flags);
-  if (!stream) {
+  if (descriptor < 0) {
     errno = first_error;
     return 0;
   }
-  read_stream(stream, record, asked_name, flags);
+  read_descriptor(descriptor, record, asked_name, flags);
   return 1;
 }
 
@@ -190,11 +188,4 @@ makefile_record *read_all_makefiles(string_list *makefiles) {
     tail = &(*tail)->next;
   }
   return makefiles_read;
-}
-
-void close_makefile_streams() {
-  while (!reader.open_streams.empty()) {
-    fclose(reader.open_streams.back());
-    reader.open_streams.pop_back();
-  }
 }

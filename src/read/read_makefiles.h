@@ -19,9 +19,6 @@ void eval_text(char *text, const makefile_location *where);
 // Installs the reader's service for the functions: $(eval) reads its text
 // through vars_hooks.eval_text.
 void reader_setup();
-// Closes the makefiles still open because a stop came while they were read;
-// the reader is not used again.
-void close_makefile_streams();
 
 // Reads the MAKEFILES words, then the -f makefiles (each entry is replaced
 // by the name the makefile was found under) or the first default makefile

@@ -8,4 +8,4 @@ namespace {
 conditional_stack startup_conditionals;
 }  // namespace
 
-reader_state reader{.conditionals = &startup_conditionals, .open_streams = {}};
+reader_state reader{.conditionals = &startup_conditionals};

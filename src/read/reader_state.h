@@ -2,8 +2,7 @@
 // special targets turn on while reading, and the conditional nesting of the
 // file or string being read now.
 #pragma once
-#include <cstdio>
-#include <vector>
+#include <cstddef>
 
 struct conditional_stack;
 
@@ -23,10 +22,15 @@ struct reader_state {
   // The nesting of the source being read; every file or string read with
   // its own stack installs it here for the duration.
   conditional_stack *conditionals = nullptr;
-  // Makefiles being read now, innermost last: a stop in the middle of one
-  // closes them (close_makefile_streams) so that a temporary makefile can
-  // be removed where open files cannot be.
-  std::vector<FILE *> open_streams;
+  // Buffers of makefiles whose lines were all read, kept for the next
+  // makefile (line_source.cc): includes nest, so each makefile being read
+  // holds its own.  A plain array: the buffers stay reachable to the end.
+  struct spare_buffer {
+    char *start;
+    size_t size;
+  };
+  spare_buffer spare_buffers[8] = {};
+  unsigned spare_count = 0;
 };
 
 extern reader_state reader;

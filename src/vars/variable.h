@@ -54,16 +54,17 @@ struct variable {
   size_t value_length;           // strlen(value) for a held value
   makefile_location defined_at;  // file_name null: no makefile location
   uint32_t name_length;
-  uint32_t name_hash;               // the table's primary hash of the name
-  unsigned hash_known : 1;          // name_hash is set
-  unsigned value_inline : 1;        // value shares the record's allocation
-  unsigned recursive : 1;           // expanded at each use ("=")
-  unsigned append : 1;              // target-specific "+=", joined at use
-  unsigned per_target : 1;          // target- or pattern-specific
-  unsigned special : 1;             // lookup or assignment runs a hook
-  unsigned exportable : 1;          // a valid environment-variable name
-  unsigned expanding : 1;           // the value is being expanded now
-  unsigned is_private : 1;          // invisible from prerequisites' scopes
+  uint32_t name_hash;          // the table's primary hash of the name
+  unsigned hash_known : 1;     // name_hash is set
+  unsigned value_inline : 1;   // value shares the record's allocation
+  unsigned value_rounded : 1;  // value's allocation: value_room(value_length)
+  unsigned recursive : 1;      // expanded at each use ("=")
+  unsigned append : 1;         // target-specific "+=", joined at use
+  unsigned per_target : 1;     // target- or pattern-specific
+  unsigned special : 1;        // lookup or assignment runs a hook
+  unsigned exportable : 1;     // a valid environment-variable name
+  unsigned expanding : 1;      // the value is being expanded now
+  unsigned is_private : 1;     // invisible from prerequisites' scopes
   unsigned reentry_allowance : 15;  // re-entries allowed while expanding
   variable_flavor flavor;           // only in parse results and pattern records
   variable_origin origin;

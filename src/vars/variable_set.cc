@@ -1,4 +1,6 @@
 // Variable sets, defining and finding variables, and the global scope.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +150,7 @@ void note_global_change(const variable_set *set) {
 void replace_value(variable *v, char *text, size_t length) {
   if (!v->value_inline) free(v->value);
   v->value_inline = 0;
+  v->value_rounded = 0;
   v->value = text;
   v->value_length = length;
 }
@@ -241,35 +244,47 @@ variable *define_in_set(const char *name, size_t length, const char *value,
   return v;
 }
 
+namespace {
+
+// The allocation of a value grown by "+=": room for the text and its NUL,
+// rounded up to a power of two, so that a list built by many "+=" lines
+// (MAKEFILE_LIST grows with every makefile read) is moved only when it
+// doubles, and its room is known from its length alone.
+size_t value_room(size_t length) {
+  return std::bit_ceil(std::max<size_t>(length + 1, 32));
+}
+
+}  // namespace
+
 variable *extend_value(variable *v, const char *addition,
                        variable_origin origin, bool recursive,
                        const makefile_location *where) {
   origin = raise_for_environment_overrides(origin);
   v->origin = raise_for_environment_overrides(v->origin);
   if (origin < v->origin) return v;
-  // Grown where it lies: a list built by many "+=" lines is not copied
-  // twice more with every line, nor measured again.
   size_t old_length = v->value_length;
   size_t add_length = strlen(addition);
-  // The addition may be part of the old value, which is about to move.
+  size_t new_length = old_length + 1 + add_length;
+  // The addition may be part of the old value, which may be about to move.
   const uintptr_t start = reinterpret_cast<uintptr_t>(v->value);
   const uintptr_t at = reinterpret_cast<uintptr_t>(addition);
   const bool inside = at >= start && at <= start + old_length;
   if (v->value_inline) {
     // The first value stays where it is (it may hold the addition).
-    char *grown = static_cast<char *>(xmalloc(old_length + add_length + 2));
+    char *grown = static_cast<char *>(xmalloc(value_room(new_length)));
     memcpy(grown, v->value, old_length);
     v->value = grown;
     v->value_inline = 0;
     if (inside) addition = reinterpret_cast<const char *>(at);
-  } else {
-    v->value =
-        static_cast<char *>(xrealloc(v->value, old_length + add_length + 2));
+  } else if (!v->value_rounded ||
+             value_room(new_length) != value_room(old_length)) {
+    v->value = static_cast<char *>(xrealloc(v->value, value_room(new_length)));
     if (inside) addition = v->value + (at - start);
   }
+  v->value_rounded = 1;
   memmove(v->value + old_length + 1, addition, add_length + 1);
   v->value[old_length] = ' ';
-  v->value_length = old_length + 1 + add_length;
+  v->value_length = new_length;
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;

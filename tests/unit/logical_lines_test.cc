@@ -127,16 +127,47 @@ std::vector<read_line> read_stream_text(const std::string &content,
                                         stream_kind kind = stream_kind::file) {
   FILE *stream = stream_holding(content, kind);
   line_source source;
-  open_file_status status =
-      open_stream_source(&source, stream, "test.mk", buffer_size);
+  // The source closes the descriptor it is given.
+  open_file_status status = open_descriptor_source(&source, dup(fileno(stream)),
+                                                   "test.mk", buffer_size);
+  fclose(stream);
   EXPECT_EQ(status.regular, kind == stream_kind::file);
   if (status.regular) {
     EXPECT_EQ(status.size, content.size());
   }
   std::vector<read_line> lines = read_all(&source);
   close_stream_source(&source);
-  fclose(stream);
   return lines;
+}
+
+std::vector<std::string> texts_of(const std::vector<read_line> &lines) {
+  std::vector<std::string> texts;
+  for (const read_line &line : lines) texts.push_back(line.text);
+  return texts;
+}
+
+// Buffers are handed from one makefile to the next: a shorter file read
+// after a longer one, or a file read while another is still open (an
+// include), sees its own text only.
+TEST_F(logical_lines, buffers_passed_on_hold_only_their_own_text) {
+  using texts = std::vector<std::string>;
+  std::string long_text(5000, 'x');
+  EXPECT_EQ(texts_of(read_stream_text(long_text + "\nend\n")),
+            (texts{long_text, "end"}));
+  EXPECT_EQ(texts_of(read_stream_text("a")), (texts{"a"}));
+  EXPECT_EQ(texts_of(read_stream_text("")), texts{});
+  EXPECT_EQ(texts_of(read_stream_text("p\nq", 16, stream_kind::pipe)),
+            (texts{"p", "q"}));
+
+  FILE *outer_stream = stream_holding("outer 1\nouter 2\n", stream_kind::file);
+  line_source outer;
+  open_descriptor_source(&outer, dup(fileno(outer_stream)), "outer.mk", 64);
+  fclose(outer_stream);
+  ASSERT_GE(next_logical_line(&outer), 0);
+  EXPECT_STREQ(outer.line, "outer 1");
+  EXPECT_EQ(texts_of(read_stream_text(long_text)), texts{long_text});
+  EXPECT_EQ(texts_of(read_all(&outer)), texts{"outer 2"});
+  close_stream_source(&outer);
 }
 
 TEST_F(logical_lines, stream_lines_count_physical_lines) {

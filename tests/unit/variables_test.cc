@@ -132,6 +132,33 @@ TEST_F(variables_test, append_extends_in_place_or_defines_the_joined_text) {
   pop_scope();
 }
 
+// A list built by "+=" keeps room ahead of its text; a value put in its
+// place (by the file database, or a redefinition) holds no such room, and
+// the next "+=" must not write past it.
+TEST_F(variables_test, appends_around_replaced_values_keep_every_word) {
+  variable *x = set("x", "a");
+  std::string expected = "a";
+  for (int i = 0; i < 300; ++i) {
+    std::string word = "w" + std::to_string(i);
+    if (i % 97 == 50) {
+      set_variable_value(x, strdup("z"), 1);
+      expected = "z";
+    }
+    if (i % 89 == 40) {
+      x = set("x", "re");
+      expected = "re";
+    }
+    assign("x", word.c_str(), flavor_append);
+    expected += " " + word;
+    ASSERT_EQ(std::string(x->value), expected) << i;
+    ASSERT_EQ(x->value_length, expected.size()) << i;
+  }
+  // The addition may be the tail of the value itself.
+  assign("x", x->value + expected.size() - 4, flavor_append);
+  EXPECT_EQ(std::string(x->value),
+            expected + " " + expected.substr(expected.size() - 4));
+}
+
 TEST_F(variables_test, command_line_wins_unless_override) {
   set("x", "b", true, origin_command_line);
   EXPECT_STREQ(assign_line("x = a")->value, "b");
