@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "output/messages.h"
 #include "read/reader_state.h"
@@ -26,7 +27,7 @@ enum conditional_kind {
 };
 
 struct conditional_word {
-  const char *word;
+  std::string_view word;  // a literal: also a C string
   conditional_kind kind;
 };
 
@@ -36,9 +37,9 @@ const conditional_word conditional_words[] = {
 };
 
 const conditional_word *find_conditional_word(const char *line, size_t length) {
+  std::string_view word(line, length);
   for (const conditional_word &entry : conditional_words)
-    if (strlen(entry.word) == length && memcmp(entry.word, line, length) == 0)
-      return &entry;
+    if (entry.word == word) return &entry;
   return nullptr;
 }
 
@@ -157,7 +158,7 @@ int open_conditional(const conditional_word *word, char *rest,
     status = evaluate_ifdef(rest, &holds);
     if (word->kind == ck_ifndef) holds = !holds;
   } else {
-    status = evaluate_ifeq(rest, word->word, &holds, where);
+    status = evaluate_ifeq(rest, word->word.data(), &holds, where);
     if (word->kind == ck_ifneq) holds = !holds;
   }
   if (status < 0) {
@@ -228,6 +229,10 @@ bool parse_conditional_arguments(char *text, conditional_arguments *out) {
   if (*text == '(' || *text == ',') return parse_parenthesised(text + 1, out);
   if (*text == '"' || *text == '\'') return parse_quoted(text, out);
   return false;
+}
+
+bool is_conditional_word(const char *word, size_t length) {
+  return find_conditional_word(word, length) != nullptr;
 }
 
 int conditional_directive(char *line, size_t word_length,

@@ -39,6 +39,9 @@ struct conditional_arguments {
 // text is not one of those forms.
 bool parse_conditional_arguments(char *text, conditional_arguments *out);
 
+// Whether the word is one of the conditional directives.
+bool is_conditional_word(const char *word, size_t length);
+
 // `line` starts with a directive word of `word_length` characters.  Returns
 // -2 when the word is no conditional, -1 on invalid syntax, otherwise 1 when
 // lines are now to be skipped and 0 when not.  An invalid conditional never

@@ -34,6 +34,13 @@ const prefix_word *find_prefix_word(const char *text) {
 
 }  // namespace
 
+bool is_prefix_word(const char *word, size_t length) {
+  std::string_view text(word, length);
+  for (const prefix_word &entry : prefix_words)
+    if (entry.word == text) return true;
+  return false;
+}
+
 directive_prefixes parse_directive_prefixes(char *text) {
   directive_prefixes result{skip_blanks(text), 0, {}};
   char *start = result.rest;

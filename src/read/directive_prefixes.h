@@ -2,6 +2,8 @@
 // front of an assignment, recognised on makefile lines and after the colon
 // of a rule line.
 #pragma once
+#include <cstddef>
+
 #include "vars/variable.h"
 
 enum directive_prefix_bits : unsigned {
@@ -20,6 +22,9 @@ struct directive_prefixes {
   // parse_assignment found in it, so that it is not parsed twice.
   variable assignment;
 };
+
+// Whether the word is one of the prefix words.
+bool is_prefix_word(const char *word, size_t length);
 
 // Without prefix_assignment in the result, `rest` is the text as it was
 // after leading blanks, so the caller can read it as a directive or rule.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "output/messages.h"
 #include "read/conditionals.h"
@@ -98,31 +99,39 @@ void load_line(eval_state *state, bool no_error, char *rest) {
   free_chain(names);
 }
 
-bool is_word(const char *word, size_t length, const char *expected) {
-  return strlen(expected) == length && memcmp(word, expected, length) == 0;
+enum directive_kind {
+  d_export,
+  d_unexport,
+  d_vpath,
+  d_include,
+  d_dash_include,
+  d_sinclude,
+  d_load,
+  d_dash_load,
+  d_none
+};
+
+constexpr std::string_view directive_words[] = {
+    "export",   "unexport", "vpath", "include",
+    "-include", "sinclude", "load",  "-load"};
+
+directive_kind find_directive(const char *word, size_t length) {
+  std::string_view text(word, length);
+  for (int i = 0; i < d_none; ++i)
+    if (directive_words[i] == text) return static_cast<directive_kind>(i);
+  return d_none;
 }
 
 }  // namespace
 
+bool is_directive_word(const char *word, size_t length) {
+  return find_directive(word, length) != d_none;
+}
+
 bool eval_directive(eval_state *state, const char *word, size_t length,
                     char *rest) {
-  enum {
-    d_export,
-    d_unexport,
-    d_vpath,
-    d_include,
-    d_dash_include,
-    d_sinclude,
-    d_load,
-    d_dash_load
-  };
-  static const char *const words[] = {"export",  "unexport", "vpath",
-                                      "include", "-include", "sinclude",
-                                      "load",    "-load"};
-  int which = -1;
-  for (int i = 0; i < 8 && which < 0; ++i)
-    if (is_word(word, length, words[i])) which = i;
-  if (which < 0) return false;
+  directive_kind which = find_directive(word, length);
+  if (which == d_none) return false;
   record_pending_rule(state);
   switch (which) {
     case d_export:

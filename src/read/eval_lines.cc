@@ -84,6 +84,7 @@ void eval_one_line(eval_state *state, char *raw) {
   raw = skip_byte_order_mark(state->source, raw);
   if (*raw == '\0') return;
   if (take_recipe_line(state, raw)) return;
+  if (eval_plain_rule_line(state, raw)) return;
 
   state->line_copy.assign(raw);
   char *line = state->line_copy.data();

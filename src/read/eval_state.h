@@ -39,6 +39,13 @@ void record_pending_rule(eval_state *state);
 // line that expands to nothing, or an error.  `raw` is the line as read.
 void eval_rule_line(eval_state *state, char *raw);
 
+// Reads `raw` when it is a rule line as most are written: one colon, and
+// nothing else that any other kind of line, or the general reading of rule
+// lines, would act on.  False, having changed nothing, for any other line.
+bool eval_plain_rule_line(eval_state *state, char *raw);
+
+// Whether the word is one of the directives eval_directive carries out.
+bool is_directive_word(const char *word, size_t length);
 // The directives of the evaluation loop, by first word; false when `word`
 // names none of them.
 bool eval_directive(eval_state *state, const char *word, size_t length,

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "output/messages.h"
+#include "read/conditionals.h"
 #include "read/directive_prefixes.h"
 #include "read/eval_state.h"
 #include "read/line_text.h"
@@ -316,7 +317,60 @@ void finish_rule_line(eval_state *state, name_item *targets,
   rule.targets = targets;
 }
 
+// The first word of `text`, up to a blank, as the evaluation loop takes
+// it to tell directives from rule lines.
+std::string_view first_word(const char *text) {
+  text = skip_blanks(text);
+  return {text, static_cast<size_t>(word_end(text) - text)};
+}
+
+// A word that makes a line that begins with it something other than a rule
+// line: a directive, a conditional, or a prefix of an assignment.
+bool is_line_keyword(std::string_view word) {
+  return is_directive_word(word.data(), word.size()) ||
+         is_conditional_word(word.data(), word.size()) ||
+         is_prefix_word(word.data(), word.size());
+}
+
+// What finish_rule_line does for a line without references, escapes, a
+// second colon, ';', '=' or a prefix word after the colon: the text after
+// the colon is the prerequisites as written.
+void finish_plain_rule_line(eval_state *state, name_item *targets,
+                            const char *after_colon) {
+  pending_rule &rule = state->rule;
+  rule.recipe_prefix = vars.current_recipe_prefix;
+  state->no_targets = false;
+  assign_trimmed(&rule.prerequisites, after_colon);
+  rule.double_colon = false;
+  if (state->may_set_default_goal) choose_default_goal(targets);
+  rule.targets = targets;
+}
+
 }  // namespace
+
+// The general reading copies the line, joins, strips comments, looks for
+// assignments, prefix words, conditionals and directives, and scans the text
+// after the colon several times; a plain rule line needs none of it.
+bool eval_plain_rule_line(eval_state *state, char *raw) {
+  if (state->ignoring || state->in_ignored_define ||
+      *raw == vars.current_recipe_prefix)
+    return false;
+  char *colon = plain_rule_colon(raw);
+  if (!colon || is_line_keyword(first_word(raw))) return false;
+  std::string_view after = first_word(colon + 1);
+  if (is_prefix_word(after.data(), after.size())) return false;
+  record_pending_rule(state);
+  state->rule.targets_line = state->source->location.line_number;
+  *colon = '\0';
+  char *cursor = raw;
+  auto *targets = static_cast<name_item *>(
+      parse_name_sequence(&cursor, sizeof(name_item), cc_end, nullptr, 0));
+  if (targets)
+    finish_plain_rule_line(state, targets, colon + 1);
+  else
+    state->no_targets = true;
+  return true;
+}
 
 void eval_rule_line(eval_state *state, char *raw) {
   const makefile_location *where = &state->source->location;
