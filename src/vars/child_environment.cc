@@ -56,6 +56,17 @@ variable *passed_variable(variable *v) {
   return nullptr;
 }
 
+}  // namespace
+
+bool may_reach_children(const variable *v) {
+  // A target's variable takes its export mark from the global one, which
+  // changes apart from it; SHELL passes by a rule of its own.
+  if (v->per_target || is_shell_name(v)) return true;
+  return passed_variable(const_cast<variable *>(v)) != nullptr;
+}
+
+namespace {
+
 bool is_make_level(const variable *v) {
   return v->name_length == 9 && memcmp(v->name, "MAKELEVEL", 9) == 0;
 }

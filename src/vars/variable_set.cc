@@ -138,11 +138,13 @@ void free_variable_set(variable_set *set) {
 
 namespace {
 
-// A global name came or went.
-void note_global_change(const variable_set *set) {
+// A global name came or went; `v`, the variable it names, reached
+// children's environments (`reached`) or does now.
+void note_global_change(const variable_set *set, const variable *v,
+                        bool reached) {
   if (set != &vars.global_variable_set) return;
   ++vars.global_set_generation;
-  ++vars.environment_generation;
+  if (reached || may_reach_children(v)) ++vars.environment_generation;
 }
 
 // Frees v's value and gives it `text`, without counting a change: the
@@ -223,14 +225,18 @@ variable *define_in_set(const char *name, size_t length, const char *value,
     variable *v = static_cast<variable *>(*slot);
     v->origin = raise_for_environment_overrides(v->origin);
     if (origin < v->origin) return v;
+    // Automatic variables are redefined in their targets' sets for every
+    // recipe: only a global change makes children's environments stale,
+    // and only one to a variable they get (its origin may make it one).
+    const bool global = set == &vars.global_variable_set;
+    const bool reached = global && may_reach_children(v);
     // The value may be (part of) the old value, as in «x := $(x)».
     replace_value(v, copy_text(value, value_length), value_length);
     set_location(v, where);
     v->recursive = recursive;
     v->origin = origin;
-    // Automatic variables are redefined in their targets' sets for every
-    // recipe: only a global change makes children's environments stale.
-    if (set == &vars.global_variable_set) ++vars.environment_generation;
+    if (global && (reached || may_reach_children(v)))
+      ++vars.environment_generation;
     return v;
   }
   variable *v = new_variable(name, length, key.name_hash, value, value_length);
@@ -240,7 +246,7 @@ variable *define_in_set(const char *name, size_t length, const char *value,
   v->export_state = export_default;
   v->exportable = is_exportable_name(name, length);
   hash_table_put_at(&set->table, v, slot);
-  note_global_change(set);
+  note_global_change(set, v, false);
   return v;
 }
 
@@ -262,6 +268,7 @@ variable *extend_value(variable *v, const char *addition,
   origin = raise_for_environment_overrides(origin);
   v->origin = raise_for_environment_overrides(v->origin);
   if (origin < v->origin) return v;
+  const bool reached = may_reach_children(v);
   size_t old_length = v->value_length;
   size_t add_length = strlen(addition);
   size_t new_length = old_length + 1 + add_length;
@@ -288,14 +295,15 @@ variable *extend_value(variable *v, const char *addition,
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;
-  ++vars.environment_generation;
+  if (reached || may_reach_children(v)) ++vars.environment_generation;
   return v;
 }
 
-// Counted as a change whatever set holds `v`, which is not known here.
+// Counted as a change, whatever set holds `v`, when children get `v`: not
+// for a loop variable of $(foreach), for one.
 void set_variable_value(variable *v, char *text, size_t length) {
   replace_value(v, text, length);
-  ++vars.environment_generation;
+  if (may_reach_children(v)) ++vars.environment_generation;
 }
 
 void set_export_state(variable *v, variable_export state) {
@@ -370,6 +378,7 @@ void remove_from_set(const char *name, size_t length, variable_origin origin,
   origin = raise_for_environment_overrides(origin);
   v->origin = raise_for_environment_overrides(v->origin);
   if (origin < v->origin) return;
+  note_global_change(set, v, false);
   hash_table_remove_at(&set->table, slot);
   // A variable whose value is being expanded right now («f = $(eval
   // undefine f)») is still used by that expansion: it leaves the set but
@@ -378,5 +387,4 @@ void remove_from_set(const char *name, size_t length, variable_origin origin,
     keep_removed(v);
   else
     free_variable(v);
-  note_global_change(set);
 }

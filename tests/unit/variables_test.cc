@@ -591,6 +591,25 @@ TEST_F(variables_test, child_environments_follow_changes_and_outlive_them) {
   free_child_environment(after_release);
 }
 
+// The environment built for children is kept while nothing they get can
+// have changed: a $(foreach) and a global they do not get leave it alone,
+// a value they get, or one that begins to reach them, does not.
+TEST_F(variables_test, only_changes_children_see_make_their_environment_stale) {
+  set("X", "1")->export_state = export_always;
+  const unsigned long kept = vars.environment_generation;
+  set("Y", "1");
+  set("Y", "2");
+  EXPECT_EQ(expanded("$(foreach i,a b,$(i))"), "a b");
+  EXPECT_EQ(vars.environment_generation, kept);
+  set("X", "2");
+  EXPECT_NE(vars.environment_generation, kept);
+  define_variable("D", "d", origin_default, false);
+  set_export_all_variables(true);
+  const unsigned long exported_all = vars.environment_generation;
+  set("D", "now from a makefile");  // its origin makes it passed
+  EXPECT_NE(vars.environment_generation, exported_all);
+}
+
 TEST_F(chain_test, child_environment_of_a_target_expands_in_its_scope) {
   set("X", "$(Y)", true, origin_command_line);
   set("Y", "global");
