@@ -129,6 +129,23 @@ bool walk_plain(word_walk &w, char *&p, char **rest, bool one_shell,
   return true;
 }
 
+// The characters that go into a word as they are outside quotes: neither
+// special to the shell nor one the walk above looks at.  A run of them is
+// added at once.
+struct plain_characters {
+  bool ordinary[256] = {};
+  explicit plain_characters(const shell_words &set) {
+    for (int c = 1; c < 256; ++c)
+      ordinary[c] = !strchr(set.special, c) && !strchr(" \t\n\"'=\\", c);
+  }
+};
+
+const bool *ordinary_characters(bool unixy) {
+  static const plain_characters posix(shell_words_for(true));
+  static const plain_characters cmd(shell_words_for(false));
+  return unixy ? posix.ordinary : cmd.ordinary;
+}
+
 bool is_default_shell(const char *shell) {
   const char *default_shell = shell_settings.default_shell;
   if (strcmp(shell, default_shell) == 0) return true;
@@ -150,8 +167,16 @@ bool split_directly(char *line, char **rest, bool unixy, bool one_shell,
   w.words = words;
   w.set = &shell_words_for(unixy);
   w.unixy = unixy;
+  const bool *ordinary = ordinary_characters(unixy);
   bool ended = false;
   for (char *p = line; *p && !ended; ++p) {
+    if (!w.quote) {
+      char *run = p;
+      while (ordinary[static_cast<unsigned char>(*run)]) ++run;
+      w.word.append(p, static_cast<size_t>(run - p));
+      p = run;
+      if (!*p) break;
+    }
     bool direct = w.quote ? walk_quoted(w, p, rest, &ended)
                           : walk_plain(w, p, rest, one_shell, &ended);
     if (!direct) return false;
@@ -197,6 +222,7 @@ char **split_command_line(char *line, char **rest, const char *shell,
                           : (reader.posix_mode ? "-ec" : "-c");
   if (fast_path_allowed(shell, flags, ifs ? ifs : "")) {
     std::vector<std::string> words;
+    words.reserve(8);
     if (split_directly(line, rest, shell_settings.unixy, reader.one_shell,
                        &words))
       return words.empty() ? nullptr : make_command_argv(words);
@@ -256,8 +282,10 @@ char **build_command_argv(char *line, char **rest, file *f, unsigned line_flags,
                             flags.text, ifs.text, line_flags, batch_file);
 }
 
+// The shape is looked at before the shell's name, which takes longer.
 bool is_noop_command(char *const *argv) {
-  return argv && argv[0] && is_posix_shell_name(argv[0]) && argv[1] &&
+  return argv && argv[0] && argv[1] && argv[2] && !argv[3] &&
+         strcmp(argv[2], ":") == 0 &&
          (strcmp(argv[1], "-c") == 0 || strcmp(argv[1], "-ec") == 0) &&
-         argv[2] && strcmp(argv[2], ":") == 0 && !argv[3];
+         is_posix_shell_name(argv[0]);
 }

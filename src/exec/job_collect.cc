@@ -198,8 +198,8 @@ void release_child(child *c) {
   --jobs.tokens_held;
   // The interrupt path still walks its list of the children it stopped.
   if (interrupt_in_progress) return;
+  // The array of lines shares the record's allocation.
   for (unsigned i = 0; i < c->line_count; ++i) free(c->expanded_lines[i]);
-  free(c->expanded_lines);
   if (c->environment) free_child_environment(c->environment);
   free(c);
 }

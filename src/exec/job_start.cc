@@ -98,15 +98,16 @@ void trace_reason(file *f) {
   free(changed);
 }
 
+// The record and the array of its expanded lines are one allocation.
 child *new_child(file *f) {
-  auto *c = static_cast<child *>(xcalloc(sizeof(child)));
+  const commands *recipe = f->recipe;
+  auto *c = static_cast<child *>(
+      xcalloc(sizeof(child) + (recipe->line_count + 1) * sizeof(char *)));
   output_init(&c->output);
   c->file = f;
   c->dont_care = f->dontcare;
-  const commands *recipe = f->recipe;
   c->line_count = recipe->line_count;
-  c->expanded_lines =
-      static_cast<char **>(xcalloc((c->line_count + 1) * sizeof(char *)));
+  c->expanded_lines = reinterpret_cast<char **>(c + 1);
   for (unsigned i = 0; i < c->line_count; ++i)
     c->expanded_lines[i] = expand_to_new(recipe->lines[i], f);
   return c;

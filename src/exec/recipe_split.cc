@@ -3,7 +3,6 @@
 // escaped newlines included); the prefixes only set the line's flags here.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "exec/recipe.h"
 #include "graph/file.h"
@@ -104,31 +103,33 @@ bool recipe_is_empty(const char *text) {
 
 void split_recipe(commands *recipe) {
   if (recipe->lines) return;
-  std::vector<char *> lines;
   const char *text = recipe->text ? recipe->text : "";
+  // One line more than the text has newlines is room enough.
+  size_t room = 1;
+  if (!reader.one_shell)
+    for (const char *p = text; (p = strchr(p, '\n')); ++p) ++room;
+  char **lines = static_cast<char **>(xmalloc(room * sizeof(char *)));
+  size_t count = 0;
   if (reader.one_shell) {
     size_t length = strlen(text);
     if (length && text[length - 1] == '\n') --length;
-    lines.push_back(xstrndup(text, length));
+    lines[count++] = xstrndup(text, length);
   } else {
     for (const char *p = text; *p;) {
       const char *end = command_line_end(p);
-      lines.push_back(xstrndup(p, static_cast<size_t>(end - p)));
+      lines[count++] = xstrndup(p, static_cast<size_t>(end - p));
       p = *end ? end + 1 : end;
     }
   }
-  if (lines.size() > 65535)
+  if (count > 65535)
     fatal(&recipe->location, "Recipe has too many lines (%u)",
-          static_cast<unsigned>(lines.size()));
-  size_t count = lines.size();
-  recipe->lines =
-      static_cast<char **>(xmalloc((count ? count : 1) * sizeof(char *)));
+          static_cast<unsigned>(count));
+  recipe->lines = lines;
   recipe->line_flags = static_cast<uint8_t *>(xmalloc(count ? count : 1));
   recipe->line_count = static_cast<uint16_t>(count);
   recipe->any_recursive = false;
   for (size_t i = 0; i < count; ++i) {
     fold_newlines_in_references(lines[i]);
-    recipe->lines[i] = lines[i];
     recipe->line_flags[i] =
         static_cast<uint8_t>(recipe_line_prefix_flags(lines[i]));
     if (recipe->line_flags[i] & line_recursive) recipe->any_recursive = true;

@@ -27,20 +27,42 @@ void add_contribution(std::string *words, const char *name) {
     *words += name;
 }
 
+// Whether `suffix` ends `name` (of `length`) and is shorter: *stem_length
+// is then what it leaves.  Nearly every suffix begins with a dot and can
+// only begin at one of the name's dots after its first character, so a name
+// without such a dot needs no look at the rest of the suffix.
+bool suffix_ends(const char *name, size_t length, const char *suffix,
+                 size_t *stem_length) {
+  if (suffix[0] == '.') {
+    for (const char *dot = name; (dot = strchr(dot + 1, '.'));)
+      if (strcmp(dot, suffix) == 0) {
+        *stem_length = static_cast<size_t>(dot - name);
+        return true;
+      }
+    return false;
+  }
+  size_t suffix_length = strlen(suffix);
+  if (suffix_length >= length || suffix[0] != name[length - suffix_length] ||
+      memcmp(name + length - suffix_length, suffix, suffix_length) != 0)
+    return false;
+  *stem_length = length - suffix_length;
+  return true;
+}
+
 // The stem a suffix rule would have given: the name without the first
 // suffix of .SUFFIXES that ends it and is shorter than it.
 const char *suffix_stem(const char *name) {
   file *suffixes =
       files.suffixes_file ? files.suffixes_file : file_lookup(".SUFFIXES");
   size_t length = strlen(name);
+  const bool dotted = length > 1 && strchr(name + 1, '.');
+  size_t stem_length;
   for (prereq_link *s = suffixes ? suffixes->prereqs : nullptr; s;
        s = s->next) {
     const char *suffix = prereq_name(s);
-    // Most suffixes differ from the name's end at their first character.
-    size_t suffix_length = strlen(suffix);
-    if (suffix_length < length && suffix[0] == name[length - suffix_length] &&
-        memcmp(name + length - suffix_length, suffix, suffix_length) == 0)
-      return strcache_intern_len(name, length - suffix_length);
+    if (suffix[0] == '.' && !dotted) continue;
+    if (suffix_ends(name, length, suffix, &stem_length))
+      return strcache_intern_len(name, stem_length);
   }
   return strcache_intern("");
 }
@@ -94,6 +116,18 @@ std::vector<unique_prerequisite> unique_prerequisites(const file *f) {
   return unique;
 }
 
+// What the first occurrence of a prerequisite adds to $^ $? $|.
+void add_unique(automatic_values *values, const unique_prerequisite &u) {
+  const char *name = prereq_name(u.first);
+  if (u.order_only) {
+    add_contribution(&values->bar, name);
+    return;
+  }
+  add_contribution(&values->caret, name);
+  if (u.first->marks || files.always_make_effective)
+    add_contribution(&values->question, name);
+}
+
 void define_automatic(variable_set *set, const char *name,
                       const std::string &value) {
   define_in_set(name, strlen(name), value.c_str(), origin_automatic, false, set,
@@ -125,15 +159,13 @@ automatic_values compute_automatic_values(file *f) {
     if (!d->order_only && !d->needs_second_expansion)
       add_contribution(&values.plus, prereq_name(d));
 
-  for (const unique_prerequisite &u : unique_prerequisites(f)) {
-    const char *name = prereq_name(u.first);
-    if (u.order_only) {
-      add_contribution(&values.bar, name);
-      continue;
-    }
-    add_contribution(&values.caret, name);
-    if (u.first->marks || files.always_make_effective)
-      add_contribution(&values.question, name);
+  // A single prerequisite is its own first occurrence.
+  if (f->prereqs && !f->prereqs->next) {
+    if (!f->prereqs->needs_second_expansion)
+      add_unique(&values, {f->prereqs, f->prereqs->order_only != 0});
+  } else {
+    for (const unique_prerequisite &u : unique_prerequisites(f))
+      add_unique(&values, u);
   }
   return values;
 }

@@ -106,12 +106,26 @@ TEST_F(automatic_variables_test, archive_members_give_their_member_names) {
 
 TEST_F(automatic_variables_test, stem_from_the_first_matching_suffix) {
   file *suffixes = file_enter_text(".SUFFIXES");
-  add(suffixes, ".o");
-  add(suffixes, ".c");
+  for (const char *suffix : {".o", ".c", ",v", ".tar.gz", ".gz"})
+    add(suffixes, suffix);
   files.suffixes_file = suffixes;
-  EXPECT_EQ(compute_automatic_values(target("foo.c.o", {})).star, "foo.c");
-  EXPECT_EQ(compute_automatic_values(target(".o", {})).star, "");
-  EXPECT_EQ(compute_automatic_values(target("lib.a(m.c)", {})).star, "m");
+  const struct {
+    const char *name, *stem;
+  } cases[] = {
+      {"foo.c.o", "foo.c"},
+      {".o", ""},
+      {"lib.a(m.c)", "m"},
+      {"notes,v", "notes"},
+      {"v.d/notes,v", "v.d/notes"},
+      {"a.tar.gz", "a"},
+      {"dir.c/plain", ""},
+      {"plain", ""},
+      {"x.gz.tar", ""},
+      {",v", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(compute_automatic_values(target(c.name, {})).star, c.stem)
+        << c.name;
   // A stem the file already has is kept, and one computed is stored.
   file *with_stem = target("x.o", {});
   with_stem->stem = strcache_intern("given");
