@@ -161,6 +161,40 @@ const char *path_of(char **environment) {
   return nullptr;
 }
 
+// Where the PATH entry of an environment array was found last.  Every
+// start asks for this program's PATH and for its child's, whose array is
+// mostly the one shared by every child: the entry is looked at where it
+// was before searching the whole array.  An array's entries are replaced,
+// never edited in place, so an entry pointer still at its place, and still
+// a PATH entry, is the array's PATH (an array has one).
+struct path_place {
+  char **environment = nullptr;
+  size_t index = 0;
+  const char *entry = nullptr;
+};
+
+path_place own_path, child_path;
+
+// The value of the first PATH entry of `environment`, or null.
+const char *remembered_path(path_place *place, char **environment) {
+  if (!environment) return nullptr;
+  if (place->environment == environment && place->entry) {
+    size_t i = 0;
+    while (i < place->index && environment[i]) ++i;
+    if (i == place->index && environment[i] == place->entry &&
+        strncmp(place->entry, "PATH=", 5) == 0)
+      return place->entry + 5;
+  }
+  *place = path_place{environment, 0, nullptr};
+  for (char **entry = environment; *entry; ++entry)
+    if (strncmp(*entry, "PATH=", 5) == 0) {
+      place->index = static_cast<size_t>(entry - environment);
+      place->entry = *entry;
+      return *entry + 5;
+    }
+  return nullptr;
+}
+
 // Whether `path` names a file that can be run; *exists tells a file that
 // is there but cannot be run from one that is not there at all.  One call
 // for the names that are not there, which is what most of a PATH holds.
@@ -220,8 +254,9 @@ bool find_program(const char *name, char **environment, std::string *path) {
 // for it twice and keep this program from starting the next job meanwhile.
 bool searched_by_system(const char *name, char **environment) {
   if (!*name || strchr(name, '/')) return false;
-  const char *ours = getenv("PATH");
-  const char *theirs = environment ? path_of(environment) : ours;
+  const char *ours = remembered_path(&own_path, environ);
+  const char *theirs =
+      environment ? remembered_path(&child_path, environment) : ours;
   return ours && theirs && (ours == theirs || strcmp(ours, theirs) == 0);
 }
 

@@ -125,6 +125,38 @@ TEST_F(process_test, children_get_the_environment_and_are_found_on_its_path) {
   fclose(out);
 }
 
+// Where a PATH was found is remembered from start to start; a PATH changed
+// in between, in the same array or in this program's own environment, is
+// the one searched.
+TEST_F(process_test, a_path_changed_between_starts_is_the_one_searched) {
+  scratch_directory dir;
+  dir.write("zuv-tool", "#!/bin/sh\nexit 0\n", true);
+  text_vector argv{"zuv-tool"};
+  std::string found = "PATH=" + dir.path, missing = "PATH=/nonexistent";
+  char *entries[] = {found.data(), nullptr};
+  const std::string saved = getenv("PATH") ? getenv("PATH") : "";
+  auto status_of = [&](char **environment) {
+    testing::internal::CaptureStderr();
+    process *p = process_easy(argv.get(), environment, -1, -1, false);
+    EXPECT_EQ(process_wait_next(true, nullptr), p);
+    int status = process_exit_status(p);
+    process_release(p);
+    testing::internal::GetCapturedStderr();
+    return status;
+  };
+  // Only a child whose PATH is this program's is searched for by the
+  // system, on this program's PATH; any other, here on the child's.
+  setenv("PATH", dir.path.c_str(), 1);
+  EXPECT_EQ(status_of(entries), 0);
+  entries[0] = missing.data();
+  EXPECT_EQ(status_of(entries), process_exit_not_started);
+  entries[0] = found.data();
+  setenv("PATH", "/nonexistent", 1);
+  EXPECT_EQ(status_of(entries), 0);
+  EXPECT_EQ(status_of(nullptr), process_exit_not_started);
+  setenv("PATH", saved.c_str(), 1);
+}
+
 TEST_F(process_test, the_table_has_no_64_child_limit_here) {
   // 64 is the Windows wait's limit; POSIX hosts wait with waitpid.
   EXPECT_GT(process_table_limit(), 1000u);
