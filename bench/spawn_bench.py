@@ -59,23 +59,30 @@ def interleaved_medians(commands, measure, runs):
     return {name: statistics.median(values) for name, values in samples.items()}
 
 
-def compare_times(program, floor, n, directory, runs, baseline):
+def against_the_floor(program, floor, n, runs, baseline, measure, report):
+    """For -j1 and -j2: the medians of `measure` for the program (and the
+    baseline) and for the floor, taken in turns; report(jobs, name, figure,
+    floor figure) prints each."""
     for jobs in (1, 2):
         commands = {'zuvmake': [program, '-s', '-j%d' % jobs],
                     'floor': [floor, str(n), str(jobs)]}
         if baseline:
             commands['baseline'] = [baseline, '-s', '-j%d' % jobs]
-        medians = interleaved_medians(
-            commands, lambda command: timed_full_run(command, directory), runs)
-        ground = medians['floor']
+        medians = interleaved_medians(commands, measure, runs)
         for name in sorted(medians):
-            if name == 'floor':
-                continue
-            make = medians[name]
-            print('-j%d: %s %.3fs, floor %.3fs (medians of %d): %.3fx; '
-                  'per job %.1f us above the floor' %
-                  (jobs, name, make, ground, runs, make / ground,
-                   (make - ground) * 1e6 / n))
+            if name != 'floor':
+                report(jobs, name, medians[name], medians['floor'])
+
+
+def compare_times(program, floor, n, directory, runs, baseline):
+    def report(jobs, name, make, ground):
+        print('-j%d: %s %.3fs, floor %.3fs (medians of %d): %.3fx; '
+              'per job %.1f us above the floor' %
+              (jobs, name, make, ground, runs, make / ground,
+               (make - ground) * 1e6 / n))
+    against_the_floor(program, floor, n, runs, baseline,
+                      lambda command: timed_full_run(command, directory),
+                      report)
 
 
 def own_cpu(command, directory):
@@ -93,21 +100,13 @@ def own_cpu(command, directory):
 
 
 def compare_own_cpu(program, floor, n, directory, runs, baseline):
-    for jobs in (1, 2):
-        commands = {'zuvmake': [program, '-s', '-j%d' % jobs],
-                    'floor': [floor, str(n), str(jobs)]}
-        if baseline:
-            commands['baseline'] = [baseline, '-s', '-j%d' % jobs]
-        medians = interleaved_medians(
-            commands, lambda command: own_cpu(command, directory), runs)
-        ground = medians['floor']
-        for name in sorted(medians):
-            if name == 'floor':
-                continue
-            print('CPU of the process itself (-j%d, perf stat --no-inherit, '
-                  'medians): %s %.0f ms, floor %.0f ms; %.1f us per job '
-                  'above the floor' % (jobs, name, medians[name], ground,
-                                       (medians[name] - ground) * 1e3 / n))
+    def report(jobs, name, make, ground):
+        print('CPU of the process itself (-j%d, perf stat --no-inherit, '
+              'medians): %s %.0f ms, floor %.0f ms; %.1f us per job '
+              'above the floor' % (jobs, name, make, ground,
+                                   (make - ground) * 1e3 / n))
+    against_the_floor(program, floor, n, runs, baseline,
+                      lambda command: own_cpu(command, directory), report)
 
 
 def syscalls_per_job(program, n, directory, jobs):
