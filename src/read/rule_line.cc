@@ -80,12 +80,12 @@ bool is_plain_word(const char *word, size_t length) {
   return true;
 }
 
-// How plain_rule_colon sees each character.
-enum plain_kind : unsigned char { pk_other, pk_blank, pk_colon, pk_special };
+// How plain_rule_colon sees each character: most are plain, blanks too.
+enum plain_kind : unsigned char { pk_plain, pk_colon, pk_end, pk_special };
 
 constexpr std::array<plain_kind, 256> plain_kinds = [] {
   std::array<plain_kind, 256> kinds{};
-  kinds[' '] = kinds['\t'] = pk_blank;
+  kinds['\0'] = pk_end;
   kinds[':'] = pk_colon;
   // References, escapes, comments, inline recipes, assignments, archive
   // groups, wildcards and '~'; a newline only follows an escape.
@@ -94,30 +94,26 @@ constexpr std::array<plain_kind, 256> plain_kinds = [] {
   return kinds;
 }();
 
+// Moves `p` to the next character that is not plain and tells its kind.
+plain_kind next_stop(char *&p) {
+  while (plain_kinds[static_cast<unsigned char>(*p)] == pk_plain) ++p;
+  return plain_kinds[static_cast<unsigned char>(*p)];
+}
+
 // The colon of a rule line with one colon and nothing else that the
 // word-by-word reading below would act on: targets before it, the rest
 // after it, both as written.  Most rule lines are such.  Null for any
 // other line, and on hosts whose names may hold a drive's colon.
 char *plain_rule_colon(char *line) {
   if (host().drive_letters) return nullptr;
-  char *colon = nullptr;
-  bool has_target = false;
-  for (char *p = line; *p; ++p) {
-    switch (plain_kinds[static_cast<unsigned char>(*p)]) {
-      case pk_other:
-        has_target |= colon == nullptr;
-        break;
-      case pk_blank:
-        break;
-      case pk_colon:
-        if (colon) return nullptr;
-        colon = p;
-        break;
-      case pk_special:
-        return nullptr;
-    }
-  }
-  return has_target ? colon : nullptr;
+  char *p = line;
+  while (is_blank(*p)) ++p;
+  // A target first, then the one colon, then plain text to the end.
+  if (plain_kinds[static_cast<unsigned char>(*p)] != pk_plain ||
+      next_stop(p) != pk_colon)
+    return nullptr;
+  char *colon = p++;
+  return next_stop(p) == pk_end ? colon : nullptr;
 }
 
 // Expands the words of the line until one holds the separating colon.

@@ -110,8 +110,10 @@ rule_word_kind next_rule_word(const char *text, const char *extra_stops,
 }
 
 char *drop_escapes_before(char *text, char c) {
-  char *out = text;
-  for (const char *in = text; *in;) {
+  // Most texts hold no backslash at all: nothing moves.
+  char *out = strchr(text, '\\');
+  if (!out) return text;
+  for (const char *in = out; *in;) {
     if (*in != '\\') {
       *out++ = *in++;
       continue;

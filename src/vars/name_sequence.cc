@@ -90,6 +90,25 @@ bool is_plain_word(const char *p, const char *end, unsigned flags) {
   return true;
 }
 
+// The end of the word at `p` (not at a stop) when the word can be taken
+// exactly as written, found in one pass: no escape before its end, nothing
+// is_plain_word refuses, no colon that could be a drive's.  Null when the
+// word needs the general steps.
+char *simple_word_end(char *p, uint16_t stop_classes, unsigned flags) {
+  if ((flags & seq_exists) || *p == '~') return nullptr;
+  if (!(flags & seq_no_strip) && p[0] == '.' && p[1] == '/') return nullptr;
+  const uint16_t classes = stop_classes | cc_blank | cc_end;
+  char *end = p;
+  for (;; ++end) {
+    char c = *end;
+    if (char_is(c, classes)) break;
+    if (c == '(' || c == '*' || c == '?' || c == '[') return nullptr;
+  }
+  if (end[-1] == '\\') return nullptr;
+  if (*end == ':' && host().drive_letters) return nullptr;
+  return end;
+}
+
 bool at_stop(const char *p, uint16_t stop_classes) {
   return *p == '\0' || char_is(*p, stop_classes);
 }
@@ -196,6 +215,13 @@ void *parse_name_sequence(char **cursor, size_t record_size,
   for (;;) {
     p = skip_blanks(p);
     if (at_stop(p, stop_classes)) break;
+    if (group.empty()) {
+      if (char *end = simple_word_end(p, stop_classes, flags)) {
+        b.add_word(p, static_cast<size_t>(end - p));
+        p = end;
+        continue;
+      }
+    }
     char *end = find_word_end(p, stop_classes);
     if (group.empty() && is_plain_word(p, end, flags)) {
       b.add_word(p, static_cast<size_t>(end - p));
