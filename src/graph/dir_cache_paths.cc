@@ -36,7 +36,28 @@ void split_directory_and_name(const char *path,
 
 namespace {
 
+// The directory of `path` when it is the one asked about last: the path
+// then starts with that directory's text and a separator, and holds no
+// other separator (nor a drive, where that would count) after it.
+directory *last_directory_of(const char *path, const char **name) {
+  directory_cache_state &cache = directory_cache;
+  const std::string &text = cache.last_directory_text;
+  size_t length = text.size();
+  if (!cache.last_directory || length < 1 || text == "/" ||
+      strncmp(path, text.data(), length) != 0 || path[length] != '/')
+    return nullptr;
+  const host_conventions &conventions = host();
+  if (conventions.drive_letters && length < 3 && path[0] && path[1] == ':')
+    return nullptr;
+  for (const char *p = path + length + 1; *p; ++p)
+    if (*p == '/' || (*p == '\\' && conventions.backslash_separates))
+      return nullptr;
+  *name = path + length + 1;
+  return cache.last_directory;
+}
+
 directory *directory_of(const char *path, const char **name) {
+  if (directory *d = last_directory_of(path, name)) return d;
   std::string directory_part;
   split_directory_and_name(path, host(), &directory_part, name);
   directory_cache_state &cache = directory_cache;

@@ -248,6 +248,9 @@ struct file_database_state {
   // large tree costs a cache miss per record.
   std::vector<file *> record_blocks;
   size_t record_count = 0;
+  // Moves whenever the table gains a key (a new record, or one renamed):
+  // what a lookup answered stays true until it moves.
+  unsigned long key_generation = 0;
 };
 extern file_database_state files;
 constexpr size_t file_block_records = 512;

@@ -172,7 +172,9 @@ void merge_files(file *from, file *to, const char *new_key) {
 
 void file_database_setup() {
   if (files.table.slots) hash_table_release(&files.table, false);
+  unsigned long generation = files.key_generation;
   files = file_database_state{};
+  files.key_generation = generation + 1;
   hash_table_init(&files.table, file_table_size, file_hash_primary, nullptr,
                   file_compare);
   install_file_database_hooks();
@@ -197,6 +199,7 @@ file *store_new_file(const char *name, void **slot) {
   file *f = new_file(name);
   hash_table_put_at(&files.table, f, slot);
   note_name_shape(name);
+  ++files.key_generation;
   return f;
 }
 
@@ -252,6 +255,7 @@ void file_rehash(file *from, const char *new_key) {
   }
   f->set_hname(new_key);
   note_name_shape(new_key);
+  ++files.key_generation;
   if (f->links().double_colon_head)
     for (file *r = f->links().double_colon_head; r; r = r->links().chain_next)
       r->set_hname(new_key);

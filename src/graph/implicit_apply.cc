@@ -16,10 +16,23 @@ file *lookup_or_enter(const char *name) {
   return f ? f : file_enter(name);
 }
 
+// The record named like the pattern asked about last: searches in a row
+// mostly apply the same rule.
+struct pattern_record_cache {
+  const char *pattern = nullptr;
+  file *record = nullptr;
+  unsigned long generation = 0;
+};
+
+pattern_record_cache last_pattern;
+
 // `.PRECIOUS: %.o` protects whatever the pattern makes.
 bool pattern_is_precious(const char *pattern) {
-  file *f = file_lookup(pattern);
-  return f && f->precious;
+  pattern_record_cache &c = last_pattern;
+  if (c.pattern != pattern || c.generation != files.key_generation ||
+      !files.table.slots)
+    c = {pattern, file_lookup(pattern), files.key_generation};
+  return c.record && c.record->precious;
 }
 
 void prepend(prereq_link **list, prereq_link *link) {

@@ -146,6 +146,10 @@ namespace {
 struct candidate_cache_state {
   unsigned long generation = 0;
   std::unordered_map<std::string, std::vector<rule_candidate>> forms;
+  // The form asked about last and its list (filled by then): names
+  // searched in a row mostly share one.
+  std::string key, last_key;
+  std::vector<rule_candidate> *last = nullptr;
 };
 
 candidate_cache_state candidate_cache;
@@ -159,15 +163,22 @@ std::vector<rule_candidate> *cached_form(const implicit_search &search,
   if (search.level > 0 || rules_in_use() > 0 || !search.target ||
       search.name != search.target->name)
     return nullptr;
-  std::string key;
-  if (!implicit_memo_form_key(search.name, &key)) return nullptr;
-  if (candidate_cache.generation != rule_store.generation) {
-    candidate_cache.forms.clear();
-    candidate_cache.generation = rule_store.generation;
+  candidate_cache_state &cache = candidate_cache;
+  if (!implicit_memo_form_key(search.name, &cache.key)) return nullptr;
+  if (cache.generation != rule_store.generation) {
+    cache.forms.clear();
+    cache.last = nullptr;
+    cache.generation = rule_store.generation;
   }
-  auto [at, added] = candidate_cache.forms.try_emplace(std::move(key));
+  if (cache.last && cache.key == cache.last_key) {
+    *filled = true;
+    return cache.last;
+  }
+  auto [at, added] = cache.forms.try_emplace(cache.key);
   *filled = !added;
-  return &at->second;
+  cache.last_key = cache.key;
+  cache.last = &at->second;
+  return cache.last;
 }
 
 // The cached candidates with this name's stem lengths.

@@ -25,8 +25,12 @@ struct name_template {
   std::string before, after;
   bool tracked;
   auto operator<=>(const name_template &) const = default;
-  std::string with(const std::string &run) const {
-    return tracked ? before + run + after : before;
+  std::string with(std::string_view run) const {
+    if (!tracked) return before;
+    std::string name = before;
+    name.append(run);
+    name += after;
+    return name;
   }
 };
 
@@ -104,6 +108,10 @@ struct implicit_memo_state {
   size_t pending_offset = memo_untracked;
   std::vector<name_template> tried, marked;
   std::set<std::string> marked_names;
+  // The key of the name asked about last and its entry: the names asked
+  // about in a row mostly share one.
+  std::string key, last_key;
+  memo_entry *last_entry = nullptr;
 
   void reset() { *this = implicit_memo_state{}; }
 };
@@ -137,6 +145,7 @@ bool rules_allow_memo() {
   for (auto &[key, entry] : memo.entries)
     memo.retired.push_back(std::move(entry));
   memo.entries.clear();
+  memo.last_entry = nullptr;
   memo.rules_checked = true;
   memo.rules_generation = rule_store.generation;
   memo.rules_allow = true;
@@ -166,11 +175,18 @@ bool key_of(const char *name, std::string *key, size_t *run_offset,
   size_t end = directory;
   while (end < length && is_stem_character(name[end])) ++end;
   if (end == directory) return false;
-  for (size_t i = end; i < length; ++i)
-    if (is_separator(name[i]) || name[i] == '(') return false;
-  key->assign(name, directory);
-  *key += '\0';
-  key->append(name + end);
+  const bool backslash = host().backslash_separates;
+  for (size_t i = end; i < length; ++i) {
+    char c = name[i];
+    if (c == '/' || c == '(' || (c == '\\' && backslash)) return false;
+  }
+  // Built in place: this runs for every name searched.
+  size_t rest = length - end;
+  key->resize(directory + 1 + rest);
+  char *out = key->data();
+  memcpy(out, name, directory);
+  out[directory] = '\0';
+  memcpy(out + directory + 1, name + end, rest);
   *run_offset = directory;
   *run_length = end - directory;
   return true;
@@ -312,7 +328,7 @@ bool forms_are_empty(memo_entry &entry) {
   return true;
 }
 
-bool proves_failure(memo_entry &entry, const std::string &run) {
+bool proves_failure(memo_entry &entry, std::string_view run) {
   if (!forms_are_empty(entry)) return false;
   for (const name_template &t : entry.single_names) {
     std::string name = t.with(run);
@@ -327,18 +343,25 @@ bool proves_failure(memo_entry &entry, const std::string &run) {
   return true;
 }
 
+// The entry of memo.key, made on first use.
+memo_entry &entry_of_key() {
+  if (memo.last_entry && memo.key == memo.last_key) return *memo.last_entry;
+  std::unique_ptr<memo_entry> &slot = memo.entries[memo.key];
+  if (!slot) slot = std::make_unique<memo_entry>();
+  memo.last_key = memo.key;
+  memo.last_entry = slot.get();
+  return *slot;
+}
+
 }  // namespace
 
 bool implicit_memo_begin(file *f) {
   memo.recorded = nullptr;
   if (f->prereqs || !memo_allowed()) return false;
-  std::string key;
   size_t offset, length;
-  if (!key_of(f->name, &key, &offset, &length)) return false;
-  std::string run(f->name + offset, length);
-  std::unique_ptr<memo_entry> &slot = memo.entries[key];
-  if (!slot) slot = std::make_unique<memo_entry>();
-  memo_entry &entry = *slot;
+  if (!key_of(f->name, &memo.key, &offset, &length)) return false;
+  std::string_view run(f->name + offset, length);
+  memo_entry &entry = entry_of_key();
   if (entry.proven) {
     if (!entry.stored) store_recording(entry);
     return proves_failure(entry, run);

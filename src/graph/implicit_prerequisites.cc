@@ -209,6 +209,11 @@ struct name_met {
 bool can_be_had(implicit_search &search, const char *name, name_met *met) {
   if (const prereq_link *d = listed_as_prerequisite(search, name)) {
     met->name = prereq_name(d);
+    // A plain record (never renamed, merged or chained) is the one its
+    // name finds, as long as the lookup takes the name as it is.
+    if (!d->name && !d->file->more &&
+        !(name[0] == '.' && (name[1] == '/' || name[1] == '\\')))
+      met->record = d->file;
     return true;
   }
   if (file *f = file_lookup(name)) {

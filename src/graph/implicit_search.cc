@@ -4,6 +4,7 @@
 #include "graph/implicit_search.h"
 
 #include <cstring>
+#include <vector>
 
 #include "graph/implicit_search_internal.h"
 #include "output/debug_print.h"
@@ -12,6 +13,35 @@
 namespace {
 
 unsigned rules_being_tried = 0;
+
+// The lists of finished searches, kept for the next ones: a search then
+// allocates nothing while its lists fit those of an earlier one.  Nested
+// searches each take their own.
+struct search_lists {
+  std::vector<std::vector<rule_candidate>> candidates;
+  std::vector<std::vector<prerequisite_slot>> slots;
+};
+
+search_lists spare_lists;
+
+template <typename item>
+void take_spare(std::vector<std::vector<item>> &spare,
+                std::vector<item> &list) {
+  if (spare.empty()) return;
+  list = std::move(spare.back());
+  spare.pop_back();
+}
+
+// Keeps the lists of a search that is over.
+struct lists_returned {
+  implicit_search &search;
+  ~lists_returned() {
+    search.candidates.clear();
+    search.slots.clear();
+    spare_lists.candidates.push_back(std::move(search.candidates));
+    spare_lists.slots.push_back(std::move(search.slots));
+  }
+};
 
 // Recomputes the current candidate's stem into search.stem; false (with
 // the debug line) when it is too long.
@@ -89,6 +119,9 @@ unsigned rules_in_use() { return rules_being_tried; }
 bool search_pattern_rules(file *f, bool archive, unsigned depth,
                           unsigned level) {
   implicit_search search;
+  take_spare(spare_lists.candidates, search.candidates);
+  take_spare(spare_lists.slots, search.slots);
+  lists_returned give_back{search};
   search.target = f;
   search.depth = depth;
   search.level = level;
