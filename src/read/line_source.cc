@@ -98,8 +98,12 @@ open_file_status open_descriptor_source(line_source *source, int descriptor,
 }
 
 void close_stream_source(line_source *source) {
+  // Only buffers of the size of a typical makefile are worth keeping: the
+  // text of one large makefile would otherwise stay allocated to the end.
+  const size_t largest_kept = size_t{64} << 10;
   const size_t kept = std::size(reader.spare_buffers);
-  if (source->start && reader.spare_count < kept)
+  if (source->start && reader.spare_count < kept &&
+      source->size <= largest_kept)
     reader.spare_buffers[reader.spare_count++] = {source->start, source->size};
   else
     free(source->start);
