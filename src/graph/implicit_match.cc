@@ -181,16 +181,6 @@ std::vector<rule_candidate> *cached_form(const implicit_search &search,
   return cache.last;
 }
 
-// The cached candidates with this name's stem lengths.
-void take_cached(implicit_search &search,
-                 const std::vector<rule_candidate> &cached) {
-  search.candidates = cached;
-  for (rule_candidate &c : search.candidates)
-    if (c.r)
-      c.stem_length = static_cast<unsigned>(
-          search.length - c.r->target_lengths[c.target_index] + 1);
-}
-
 // Fills search.candidates by matching every target pattern.
 void match_all_targets(implicit_search &search) {
   bool specific_matched = false;
@@ -223,7 +213,9 @@ bool collect_candidates(implicit_search &search) {
   bool filled = false;
   std::vector<rule_candidate> *cached = cached_form(search, &filled);
   if (cached && filled) {
-    take_cached(search, *cached);
+    // The stem lengths stay those of the name the list was made for: they
+    // only ordered the list, the same way for every name of the form.
+    search.candidates = *cached;
   } else {
     match_all_targets(search);
     if (cached) *cached = search.candidates;

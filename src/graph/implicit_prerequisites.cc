@@ -12,6 +12,7 @@
 #include "graph/vpath.h"
 #include "output/debug_print.h"
 #include "support/char_class.h"
+#include "support/hash_table.h"
 #include "support/memory.h"
 #include "support/strcache.h"
 #include "support/text.h"
@@ -176,25 +177,43 @@ prereq_link *expanded_names(implicit_search &search,
   return head;
 }
 
-// Longer lists of the target's prerequisites are looked up by name.
+// Longer lists of the target's prerequisites are walked only for names
+// that may be on them.
 constexpr unsigned longest_walked_list = 32;
+
+// A bit per hash of each name on the list: a goal that lists every object
+// is asked about names it does not list (a failed search of «all» tries
+// «all.o», «all.c» ...), which the bits rule out without a walk.  Costs a
+// hash per listed name, where an index by name cost an allocation each.
+void fill_listed_filter(implicit_search &search, unsigned count) {
+  size_t bits = 64;
+  while (bits < 16ul * count) bits *= 2;
+  search.listed_filter.assign(bits / 64, 0);
+  for (const prereq_link *d = search.target->prereqs; d; d = d->next) {
+    size_t at = string_hash_primary(prereq_name(d)) & (bits - 1);
+    search.listed_filter[at / 64] |= uint64_t{1} << (at % 64);
+  }
+}
+
+bool may_be_listed(const implicit_search &search, const char *name) {
+  size_t bits = search.listed_filter.size() * 64;
+  size_t at = string_hash_primary(name) & (bits - 1);
+  return search.listed_filter[at / 64] >> (at % 64) & 1;
+}
 
 // The first of the target's own prerequisites named `name`, or null.
 const prereq_link *listed_as_prerequisite(implicit_search &search,
                                           const char *name) {
-  if (!search.listed_ready) {
-    unsigned walked = 0;
-    for (const prereq_link *d = search.target->prereqs; d; d = d->next) {
-      if (strcmp(prereq_name(d), name) == 0) return d;
-      if (++walked == longest_walked_list) break;
-    }
-    if (walked < longest_walked_list) return nullptr;
-    for (const prereq_link *d = search.target->prereqs; d; d = d->next)
-      search.listed.try_emplace(prereq_name(d), d);
-    search.listed_ready = true;
+  if (!search.listed_filter.empty() && !may_be_listed(search, name))
+    return nullptr;
+  unsigned walked = 0;
+  for (const prereq_link *d = search.target->prereqs; d; d = d->next) {
+    if (strcmp(prereq_name(d), name) == 0) return d;
+    ++walked;
   }
-  auto found = search.listed.find(name);
-  return found == search.listed.end() ? nullptr : found->second;
+  if (walked >= longest_walked_list && search.listed_filter.empty())
+    fill_listed_filter(search, walked);
+  return nullptr;
 }
 
 // What can_be_had met on the way: a permanent copy of the name, and the

@@ -3,9 +3,9 @@
 // rule that fits.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "graph/implicit_memo.h"
@@ -18,7 +18,8 @@
 struct rule_candidate {
   rule *r;  // null once ruled out
   unsigned target_index;
-  unsigned stem_length;  // as matched against the whole name
+  unsigned stem_length;  // as matched against the whole name: the order
+                         // (a cached list keeps that of its first name)
   unsigned order;        // position found: the tie-break
   bool directory_set_aside;
 };
@@ -60,11 +61,10 @@ struct implicit_search {
   // up once; $* is redefined for each later rule.
   bool scope_ready = false;
   const rule_candidate *stem_defined_for = nullptr;
-  // The target's own prerequisites by name, when there are too many to
-  // walk for every name tried (a goal that lists every object); filled on
-  // first use.
-  std::unordered_map<std::string_view, const prereq_link *> listed;
-  bool listed_ready = false;
+  // Which names the target's own prerequisites may have, when there are
+  // too many to walk for every name tried: a bit per hash of each, set
+  // when the list is first walked in vain.
+  std::vector<uint64_t> listed_filter;
 };
 
 // How many rules are being tried by the searches in progress (each is

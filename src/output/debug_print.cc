@@ -3,10 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "support/settings.h"
-
-void debug_print(int bits, unsigned depth, const char *format, ...) {
-  if (!(settings.debug_level & bits)) return;
+void debug_print_line(unsigned depth, const char *format, ...) {
   for (unsigned i = 0; i < depth; ++i) putchar(' ');
   va_list args;
   va_start(args, format);
