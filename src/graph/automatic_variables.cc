@@ -3,6 +3,7 @@
 #include "graph/automatic_variables.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -128,12 +129,6 @@ void add_unique(automatic_values *values, const unique_prerequisite &u) {
     add_contribution(&values->question, name);
 }
 
-void define_automatic(variable_set *set, const char *name,
-                      const std::string &value) {
-  define_in_set(name, strlen(name), value.c_str(), origin_automatic, false, set,
-                nullptr);
-}
-
 }  // namespace
 
 automatic_values compute_automatic_values(file *f) {
@@ -172,15 +167,13 @@ automatic_values compute_automatic_values(file *f) {
 
 void set_automatic_variables(file *f) {
   automatic_values values = compute_automatic_values(f);
-  variable_set *set = f->links().variables->set;
-  define_automatic(set, "<", values.less);
-  define_automatic(set, "*", values.star);
-  define_automatic(set, "@", values.at);
-  define_automatic(set, "%", values.percent);
-  define_automatic(set, "+", values.plus);
-  define_automatic(set, "^", values.caret);
-  define_automatic(set, "?", values.question);
-  define_automatic(set, "|", values.bar);
+  // In the order of automatic_variable_names.
+  const char *const texts[] = {values.less.c_str(),     values.star.c_str(),
+                               values.at.c_str(),       values.percent.c_str(),
+                               values.plus.c_str(),     values.caret.c_str(),
+                               values.question.c_str(), values.bar.c_str()};
+  static_assert(std::size(texts) == automatic_variable_count);
+  define_automatic_variables(f->links().variables->set, texts);
 }
 
 void ensure_file_scope(file *f) { build_file_scope(f, false); }

@@ -71,19 +71,31 @@ bool is_make_level(const variable *v) {
   return v->name_length == 9 && memcmp(v->name, "MAKELEVEL", 9) == 0;
 }
 
+// Calls visit(v) for every variable of `set`, those of its table and its
+// automatic variables, until it returns false; false then.
+template <typename visitor>
+bool visit_set(const variable_set *set, visitor visit) {
+  const hash_table *table = &set->table;
+  for (uint32_t i = 0; table->item_count > 0 && i < table->slot_count; ++i)
+    if (!hash_slot_is_vacant(&table->slots[i]) &&
+        !visit(static_cast<variable *>(table->slots[i])))
+      return false;
+  if (variable *automatic = automatic_records(set))
+    for (unsigned i = 0; i < automatic_variable_count; ++i)
+      if (!visit(&automatic[i])) return false;
+  return true;
+}
+
 // Inner scopes are visited first, so their definitions win.
 void collect_exported(hash_table *chosen, scope_node *chain) {
-  for (scope_node *node = chain; node; node = node->next) {
-    hash_table *table = &node->set->table;
-    for (uint32_t i = 0; i < table->slot_count; ++i) {
-      if (hash_slot_is_vacant(&table->slots[i])) continue;
-      variable *entry =
-          passed_variable(static_cast<variable *>(table->slots[i]));
-      if (!entry) continue;
+  for (scope_node *node = chain; node; node = node->next)
+    visit_set(node->set, [chosen](variable *v) {
+      variable *entry = passed_variable(v);
+      if (!entry) return true;
       void **slot = hash_table_probe(chosen, entry);
       if (hash_slot_is_vacant(slot)) hash_table_put_at(chosen, entry, slot);
-    }
-  }
+      return true;
+    });
 }
 
 // Hosts that separate path lists with ';' get PATH in that form.
@@ -195,11 +207,8 @@ bool passes_global_scope_only(const scope_node *chain) {
       global_seen = true;
       continue;
     }
-    const hash_table *table = &chain->set->table;
-    for (uint32_t i = 0; table->item_count > 0 && i < table->slot_count; ++i)
-      if (!hash_slot_is_vacant(&table->slots[i]) &&
-          passed_variable(static_cast<variable *>(table->slots[i])))
-        return false;
+    if (!visit_set(chain->set, [](variable *v) { return !passed_variable(v); }))
+      return false;
   }
   return global_seen;
 }

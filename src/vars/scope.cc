@@ -62,6 +62,12 @@ void move_variables(variable_set *from, variable_set *to) {
   }
   hash_table_release(table, false);
   init_variable_table(table, scope_set_size);
+  // Automatic variables the destination has already are kept.
+  if (!to->automatic)
+    to->automatic = from->automatic;
+  else
+    free_automatic_block(from->automatic);
+  from->automatic = nullptr;
 }
 
 }  // namespace

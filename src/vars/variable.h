@@ -74,9 +74,16 @@ struct variable {
 // The largest reentry_allowance, set while "call" runs a variable.
 constexpr unsigned max_reentry_allowance = 32767;
 
+struct automatic_block;
+
 // A hash table of variable pointers keyed by (name, name_length).
 struct variable_set {
   hash_table table;
+  // A target's own set holds its automatic variables apart from the table
+  // (null until they are first defined): they are defined anew for every
+  // recipe, and eight fixed records are filled faster than eight entries
+  // are made.
+  automatic_block *automatic;
 };
 
 // One scope of a chain; the chain ends at vars.global_set_list.
@@ -185,6 +192,18 @@ variable *find_in_set(const char *name, size_t length, variable_set *set);
 // Removes the name from `set` (null: global) unless its origin is higher.
 void remove_from_set(const char *name, size_t length, variable_origin origin,
                      variable_set *set);
+
+// The names of the automatic variables, in the order
+// define_automatic_variables takes their values.
+inline constexpr char automatic_variable_names[] = "<*@%+^?|";
+constexpr unsigned automatic_variable_count = 8;
+// Defines each automatic variable in `set` (a target's own set, never the
+// global one) with values[i], origin automatic and simply expanded, as
+// define_in_set would.  They are found, redefined and kept like the set's
+// other variables; only the -p listing, which prints a set's table with its
+// statistics, needs them in the table, so under -p (or when the table
+// already holds one of the names) they are stored there.
+void define_automatic_variables(variable_set *set, const char *const values[]);
 
 // ---- Assignments ------------------------------------------------------------
 

@@ -119,6 +119,7 @@ variable_set *new_variable_set(unsigned size_hint) {
   variable_set *set =
       static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
   init_variable_table(&set->table, size_hint);
+  set->automatic = nullptr;
   return set;
 }
 
@@ -133,6 +134,7 @@ void free_variable_item(const void *item) {
 void free_variable_set(variable_set *set) {
   hash_table_for_each(&set->table, free_variable_item);
   hash_table_release(&set->table, false);
+  free_automatic_block(set->automatic);
   free(set);
 }
 
@@ -213,32 +215,44 @@ bool is_exportable_name(const char *name, size_t length) {
 
 }  // namespace
 
+namespace {
+
+// define_in_set of a name `set` holds already, in `v`.
+variable *redefine(variable_set *set, variable *v, const char *value,
+                   variable_origin origin, bool recursive,
+                   const makefile_location *where) {
+  v->origin = raise_for_environment_overrides(v->origin);
+  if (origin < v->origin) return v;
+  // Only a global change makes children's environments stale, and only one
+  // to a variable they get (its origin may make it one).
+  const bool global = set == &vars.global_variable_set;
+  const bool reached = global && may_reach_children(v);
+  // The value may be (part of) the old value, as in «x := $(x)».
+  const size_t value_length = strlen(value);
+  replace_value(v, copy_text(value, value_length), value_length);
+  set_location(v, where);
+  v->recursive = recursive;
+  v->origin = origin;
+  if (global && (reached || may_reach_children(v)))
+    ++vars.environment_generation;
+  return v;
+}
+
+}  // namespace
+
 variable *define_in_set(const char *name, size_t length, const char *value,
                         variable_origin origin, bool recursive,
                         variable_set *set, const makefile_location *where) {
   if (!set) set = &vars.global_variable_set;
+  origin = raise_for_environment_overrides(origin);
+  if (variable *automatic = find_automatic(set, name, length))
+    return redefine(set, automatic, value, origin, recursive, where);
   variable key = lookup_key(name, length);
   void **slot = hash_table_probe(&set->table, &key);
-  origin = raise_for_environment_overrides(origin);
+  if (!hash_slot_is_vacant(slot))
+    return redefine(set, static_cast<variable *>(*slot), value, origin,
+                    recursive, where);
   const size_t value_length = strlen(value);
-  if (!hash_slot_is_vacant(slot)) {
-    variable *v = static_cast<variable *>(*slot);
-    v->origin = raise_for_environment_overrides(v->origin);
-    if (origin < v->origin) return v;
-    // Automatic variables are redefined in their targets' sets for every
-    // recipe: only a global change makes children's environments stale,
-    // and only one to a variable they get (its origin may make it one).
-    const bool global = set == &vars.global_variable_set;
-    const bool reached = global && may_reach_children(v);
-    // The value may be (part of) the old value, as in «x := $(x)».
-    replace_value(v, copy_text(value, value_length), value_length);
-    set_location(v, where);
-    v->recursive = recursive;
-    v->origin = origin;
-    if (global && (reached || may_reach_children(v)))
-      ++vars.environment_generation;
-    return v;
-  }
   variable *v = new_variable(name, length, key.name_hash, value, value_length);
   set_location(v, where);
   v->recursive = recursive;
@@ -323,6 +337,7 @@ variable *define_variable(const char *name, const char *value,
 }
 
 variable *find_in_set(const char *name, size_t length, variable_set *set) {
+  if (variable *automatic = find_automatic(set, name, length)) return automatic;
   variable key = lookup_key(name, length);
   return static_cast<variable *>(hash_table_find(&set->table, &key));
 }
@@ -333,8 +348,9 @@ variable *find_variable(const char *name, size_t length) {
   variable *found = nullptr;
   bool crossed = false;
   for (scope_node *node = vars.current_set_list; node; node = node->next) {
-    variable *v =
-        static_cast<variable *>(hash_table_find(&node->set->table, &key));
+    variable *v = find_automatic(node->set, name, length);
+    if (!v)
+      v = static_cast<variable *>(hash_table_find(&node->set->table, &key));
     // A private variable is seen only from its own target's scopes.
     if (v && !(crossed && v->is_private)) {
       found = v;
@@ -371,6 +387,8 @@ void keep_removed(variable *v) {
 void remove_from_set(const char *name, size_t length, variable_origin origin,
                      variable_set *set) {
   if (!set) set = &vars.global_variable_set;
+  // Nothing outranks an automatic variable; its record stays in any case.
+  if (find_automatic(set, name, length)) return;
   variable key = lookup_key(name, length);
   void **slot = hash_table_probe(&set->table, &key);
   if (hash_slot_is_vacant(slot)) return;

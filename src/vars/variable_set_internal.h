@@ -3,8 +3,7 @@
 #include <cstddef>
 
 #include "support/hash_table.h"
-
-struct variable;
+#include "vars/variable.h"
 
 // Sets up `table` keyed like a variable_set.
 void init_variable_table(hash_table *table, unsigned size_hint);
@@ -16,3 +15,18 @@ void free_variable(variable *v);
 // (child_environment.cc): a change to a variable that does not, before and
 // after, leaves the environment built for children as it was.
 bool may_reach_children(const variable *v);
+
+// The automatic variable of `set` named by `name` (of `length`) when the set
+// holds them apart from its table, else null.  Every lookup asks, so the
+// common answer is given here.
+variable *find_automatic_record(const variable_set *set, const char *name);
+inline variable *find_automatic(const variable_set *set, const char *name,
+                                size_t length) {
+  return set->automatic && length == 1 ? find_automatic_record(set, name)
+                                       : nullptr;
+}
+// The automatic variables of `set` held apart from its table
+// (automatic_variable_count of them), or null.
+variable *automatic_records(const variable_set *set);
+// Frees what define_automatic_variables gave a set (null: nothing).
+void free_automatic_block(automatic_block *block);
