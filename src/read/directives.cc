@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/messages.h"
 #include "read/conditionals.h"
@@ -62,8 +63,8 @@ void vpath_line(char *rest) {
 void include_line(eval_state *state, bool complain, char *rest) {
   char *text = expand_to_new(rest, nullptr);
   char *cursor = text;
-  auto *names = static_cast<name_item *>(parse_name_sequence(
-      &cursor, sizeof(name_item), cc_end, nullptr, seq_no_archive));
+  std::vector<const char *> names;
+  parse_name_list(&cursor, cc_end, seq_no_archive, &names);
   free(text);
   makefile_location where = state->source->location;
   unsigned flags = read_included | read_no_tilde;
@@ -73,13 +74,9 @@ void include_line(eval_state *state, bool complain, char *rest) {
   // in one file and closed in another.
   conditional_stack fresh;
   conditional_stack *saved = install_fresh_conditionals(&fresh);
-  while (names) {
-    name_item *item = names;
-    names = item->next;
-    if (!read_makefile(item->name, flags) && complain)
-      error(&where, "%s: %s", item->name, host_error_text(errno));
-    free(item);
-  }
+  for (const char *name : names)
+    if (!read_included_makefile(name, flags) && complain)
+      error(&where, "%s: %s", name, host_error_text(errno));
   restore_conditionals(&fresh, saved);
 }
 

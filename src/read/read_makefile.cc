@@ -51,26 +51,26 @@ void show_reading(const char *name, unsigned flags) {
 
 // A descriptor of the makefile, or -1 with errno set.  Running out of
 // memory or descriptors stops the run rather than reading as "not found".
-int open_makefile(const std::string &name) {
+int open_makefile(const char *name) {
   int descriptor;
   do {
     errno = 0;
-    descriptor = open(name.c_str(), O_RDONLY);
+    descriptor = open(name, O_RDONLY);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0 && (errno == ENOMEM || errno == ENFILE || errno == EMFILE))
     fatal(expansion.current_location, "%s", host_error_text(errno));
   return descriptor;
 }
 
-// Tries the include directories for a relative name; the name found
-// replaces `name`.
-int open_on_include_path(std::string &name) {
+// Tries the include directories for a relative name; *found becomes the
+// interned name the makefile was found under.
+int open_on_include_path(const char *name, const char **found) {
   if (!include_directories || name[0] == '/') return -1;
   for (const char **directory = include_directories; *directory; ++directory) {
     std::string candidate = std::string(*directory) + "/" + name;
-    int descriptor = open_makefile(candidate);
+    int descriptor = open_makefile(candidate.c_str());
     if (descriptor >= 0) {
-      name = candidate;
+      *found = strcache_intern(candidate.c_str());
       return descriptor;
     }
   }
@@ -89,8 +89,8 @@ makefile_record *push_record(const char *interned_name, unsigned flags) {
 void read_descriptor(int descriptor, makefile_record *record,
                      const char *asked_name, unsigned flags) {
   makefile_location list_location{asked_name, 1};
-  assign_variable(&list_location, "MAKEFILE_LIST", record->name,
-                  origin_makefile, flavor_append, false);
+  append_to_global(&list_location, "MAKEFILE_LIST", record->name,
+                   &reader.makefile_list);
   // The makefile is read whole and closed before its lines are
   // evaluated: nested includes hold no open file, and a stop while they
   // run leaves none behind (a temporary makefile can then be removed on
@@ -130,26 +130,14 @@ void read_makefiles_variable() {
                   read_no_default_goal | read_included | read_dont_care);
 }
 
-}  // namespace
-
-int read_makefile(const char *name, unsigned flags) {
-  check_stack_room_for_reading(expansion.current_location, "include");
-  show_reading(name, flags);
-  std::string path = name;
-  if (!(flags & read_no_tilde) && path[0] == '~') {
-    if (char *home = expand_tilde(path.c_str())) {
-      path = home;
-      free(home);
-    }
-  }
-  const char *asked_name = strcache_intern(path.c_str());
-  int descriptor = open_makefile(path);
+// Reads the makefile asked for as `asked_name` (interned, '~' already
+// dealt with).
+int read_interned(const char *asked_name, unsigned flags) {
+  int descriptor = open_makefile(asked_name);
   int first_error = errno;
   const char *found_name = asked_name;
-  if (descriptor < 0 && (flags & read_included)) {
-    descriptor = open_on_include_path(path);
-    if (descriptor >= 0) found_name = strcache_intern(path.c_str());
-  }
+  if (descriptor < 0 && (flags & read_included))
+    descriptor = open_on_include_path(asked_name, &found_name);
   makefile_record *record = push_record(found_name, flags);
   if (descriptor < 0) {
     errno = first_error;
@@ -157,6 +145,27 @@ int read_makefile(const char *name, unsigned flags) {
   }
   read_descriptor(descriptor, record, asked_name, flags);
   return 1;
+}
+
+}  // namespace
+
+int read_makefile(const char *name, unsigned flags) {
+  check_stack_room_for_reading(expansion.current_location, "include");
+  show_reading(name, flags);
+  if (!(flags & read_no_tilde) && name[0] == '~') {
+    if (char *home = expand_tilde(name)) {
+      const char *asked_name = strcache_intern(home);
+      free(home);
+      return read_interned(asked_name, flags);
+    }
+  }
+  return read_interned(strcache_intern(name), flags);
+}
+
+int read_included_makefile(const char *interned_name, unsigned flags) {
+  check_stack_room_for_reading(expansion.current_location, "include");
+  show_reading(interned_name, flags);
+  return read_interned(interned_name, flags);
 }
 
 makefile_record *add_makefile_record(const char *name, unsigned flags) {

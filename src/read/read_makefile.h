@@ -36,3 +36,6 @@ makefile_record *add_makefile_record(const char *name, unsigned flags);
 // Reads one makefile; 1 when it was read, 0 when it could not be opened
 // (errno from the first attempt).  Either way it joins makefiles_read.
 int read_makefile(const char *name, unsigned flags);
+// The same for a name already interned and taken as written (no '~'), as
+// the include directive has them.
+int read_included_makefile(const char *interned_name, unsigned flags);

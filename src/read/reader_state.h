@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 
+#include "vars/variable.h"
+
 struct conditional_stack;
 
 // Flags given to the reading of one makefile.
@@ -31,6 +33,8 @@ struct reader_state {
   };
   spare_buffer spare_buffers[8] = {};
   unsigned spare_count = 0;
+  // MAKEFILE_LIST as the last makefile read found it.
+  append_memo makefile_list = {};
 };
 
 extern reader_state reader;

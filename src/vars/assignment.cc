@@ -358,6 +358,25 @@ variable *assign_expanded_variable(const char *name, const char *value,
   return assign(nullptr, name, value, origin, flavor, false, true);
 }
 
+// The shortcut takes exactly the steps the general path takes for a
+// global variable that is found and needs no hook: a simple one gets an
+// addition without '$' as it is, and keeps its flavour.
+variable *append_to_global(const makefile_location *where, const char *name,
+                           const char *value, append_memo *memo) {
+  variable *v = memo->found;
+  if (v && memo->generation == vars.global_set_generation &&
+      vars.current_set_list == &vars.global_set_list && !v->special &&
+      (v->recursive || !strchr(value, '$'))) {
+    extend_value(v, value, origin_makefile, v->recursive, where);
+    v->append = false;
+    return v;
+  }
+  v = assign(where, name, value, origin_makefile, flavor_append, false, false);
+  memo->found = v;
+  memo->generation = vars.global_set_generation;
+  return v;
+}
+
 variable *carry_out_assignment(const makefile_location *where, variable parsed,
                                variable_origin origin, bool target_specific) {
   if (where) parsed.defined_at = *where;

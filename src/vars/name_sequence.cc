@@ -21,12 +21,17 @@ name_sequence_hooks sequence_hooks;
 
 namespace {
 
+// Builds the names into a chain of records, or (`to_list`) into a list of
+// interned names.  The choice is made at compile time: the loop that takes
+// most names stays as tight as it is with records alone.
+template <bool to_list>
 struct sequence_builder {
   size_t record_size;
   const char *prefix;
   unsigned flags;
   name_item *head = nullptr;
   name_item *tail = nullptr;
+  std::vector<const char *> *names = nullptr;  // with to_list
 
   void add(std::string name) {
     if (prefix) name.insert(0, prefix);
@@ -47,6 +52,10 @@ struct sequence_builder {
   }
 
   void link(const char *name, size_t length) {
+    if constexpr (to_list) {
+      names->push_back(strcache_intern_len(name, length));
+      return;
+    }
     auto *item = static_cast<name_item *>(xcalloc(record_size));
     item->name = (flags & seq_no_cache) ? xstrndup(name, length)
                                         : strcache_intern_len(name, length);
@@ -161,7 +170,8 @@ std::vector<std::string> glob_pattern(const std::string &pattern,
   return matches;
 }
 
-void add_archive_names(sequence_builder &b, const std::string &archive,
+template <bool to_list>
+void add_archive_names(sequence_builder<to_list> &b, const std::string &archive,
                        const std::string &member) {
   for (const std::string &match : glob_pattern(archive, b.flags)) {
     std::vector<std::string> members;
@@ -176,7 +186,8 @@ void add_archive_names(sequence_builder &b, const std::string &archive,
 }
 
 // Steps after a word was cut out: '~', archive members, wildcards.
-void add_expanded_name(sequence_builder &b, std::string name) {
+template <bool to_list>
+void add_expanded_name(sequence_builder<to_list> &b, std::string name) {
   if (b.flags & seq_no_glob) {
     b.add(std::move(name));
     return;
@@ -204,18 +215,20 @@ void add_expanded_name(sequence_builder &b, std::string name) {
 
 }  // namespace
 
-void *parse_name_sequence(char **cursor, size_t record_size,
-                          uint16_t stop_classes, const char *prefix,
-                          unsigned flags) {
-  sequence_builder b{
-      record_size < sizeof(name_item) ? sizeof(name_item) : record_size, prefix,
-      flags};
+namespace {
+
+template <bool to_list>
+void parse_into(sequence_builder<to_list> &b, char **cursor,
+                uint16_t stop_classes) {
+  const unsigned flags = b.flags;
   std::string group;  // "lib(" while inside an archive group
   char *p = *cursor;
   for (;;) {
     p = skip_blanks(p);
     if (at_stop(p, stop_classes)) break;
-    if (group.empty()) {
+    // The one-pass scan serves the records, which take the words of every
+    // rule line; a list takes the general steps, which find the same words.
+    if (!to_list && group.empty()) {
       if (char *end = simple_word_end(p, stop_classes, flags)) {
         b.add_word(p, static_cast<size_t>(end - p));
         p = end;
@@ -254,7 +267,25 @@ void *parse_name_sequence(char **cursor, size_t record_size,
     add_expanded_name(b, word);
   }
   *cursor = p;
+}
+
+}  // namespace
+
+void *parse_name_sequence(char **cursor, size_t record_size,
+                          uint16_t stop_classes, const char *prefix,
+                          unsigned flags) {
+  sequence_builder<false> b{
+      record_size < sizeof(name_item) ? sizeof(name_item) : record_size, prefix,
+      flags};
+  parse_into(b, cursor, stop_classes);
   return b.head;
+}
+
+void parse_name_list(char **cursor, uint16_t stop_classes, unsigned flags,
+                     std::vector<const char *> *names) {
+  sequence_builder<true> b{sizeof(name_item), nullptr, flags & ~seq_no_cache};
+  b.names = names;
+  parse_into(b, cursor, stop_classes);
 }
 
 char *expand_tilde(const char *name) {

@@ -44,6 +44,11 @@ void *parse_name_sequence(char **cursor, size_t record_size,
                           uint16_t stop_classes, const char *prefix,
                           unsigned flags);
 
+// The same parse without prefix or records: the interned names are
+// appended to `names`, in order (seq_no_cache does not apply).
+void parse_name_list(char **cursor, uint16_t stop_classes, unsigned flags,
+                     std::vector<const char *> *names);
+
 // "~" or "~/..." with the home directory put in; null for "~user" or when
 // no home directory is known.  The caller frees the result.
 char *expand_tilde(const char *name);

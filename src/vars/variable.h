@@ -233,6 +233,18 @@ variable *assign_variable(const makefile_location *where, const char *name,
 variable *assign_expanded_variable(const char *name, const char *value,
                                    variable_origin origin,
                                    variable_flavor flavor);
+// The record a repeated «NAME += value» of the global set found last, and
+// the count of global insertions and removals then.
+struct append_memo {
+  variable *found = nullptr;
+  unsigned long generation = 0;
+};
+// assign_variable(where, name, value, origin_makefile, flavor_append,
+// false) for a name appended to again and again (MAKEFILE_LIST gets every
+// makefile read): while no global name came or went since, at the top
+// level, the record found last is extended without a lookup.
+variable *append_to_global(const makefile_location *where, const char *name,
+                           const char *value, append_memo *memo);
 // assign_variable of what parse_assignment found (its name expanded first).
 variable *carry_out_assignment(const makefile_location *where, variable parsed,
                                variable_origin origin, bool target_specific);
