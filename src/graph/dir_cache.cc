@@ -48,8 +48,11 @@ int contents_compare(const void *a, const void *b) {
   return 0;
 }
 
+// Every entry and every key carries its hash: a directory of thousands of
+// names doubles its table many times while it is read, and each rebuild
+// would otherwise hash every name again.
 uint32_t name_hash_primary(const void *item) {
-  return string_hash_primary(static_cast<const dir_name_entry *>(item)->name);
+  return static_cast<const dir_name_entry *>(item)->hash;
 }
 int name_compare(const void *a, const void *b) {
   auto *x = static_cast<const dir_name_entry *>(a);
@@ -150,19 +153,25 @@ void init_names_table(directory_contents *contents) {
                   nullptr, name_compare);
 }
 
+namespace {
+
+dir_name_entry name_key(const char *name, size_t length) {
+  return {name, static_cast<uint16_t>(length > 65535 ? 65535 : length), 0,
+          string_hash_primary_n(name, length)};
+}
+
+}  // namespace
+
 dir_name_entry *find_name_entry(directory_contents *contents,
                                 const char *name) {
-  size_t length = strlen(name);
-  dir_name_entry key{name,
-                     static_cast<uint16_t>(length > 65535 ? 65535 : length), 0};
+  dir_name_entry key = name_key(name, strlen(name));
   return static_cast<dir_name_entry *>(hash_table_find(&contents->names, &key));
 }
 
 dir_name_entry *add_name_entry(directory_contents *contents, const char *name,
                                bool impossible) {
   size_t length = strlen(name);
-  dir_name_entry key{name,
-                     static_cast<uint16_t>(length > 65535 ? 65535 : length), 0};
+  dir_name_entry key = name_key(name, length);
   void **slot = hash_table_probe(&contents->names, &key);
   if (!impossible) {
     ++directory_cache.listed;

@@ -35,6 +35,7 @@ struct dir_name_entry {
   const char *name;     // permanent (never freed)
   uint16_t length;      // strlen(name), capped at 65535
   uint16_t impossible;  // 1: known not to exist
+  uint32_t hash;        // of the name, kept for the table's growth
 };
 
 // Bits of directory_contents::fs_kind.

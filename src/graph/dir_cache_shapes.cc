@@ -7,7 +7,28 @@
 
 namespace {
 
+// The keys added last, with the set each went to: the names of a directory
+// mostly share a few shapes, and a look here is much cheaper than an
+// insertion that finds the key there already.  Emptied whenever a set is
+// made (it may take the place of one freed).
+struct recent_listed_keys {
+  static constexpr size_t size = 64;
+  const std::unordered_set<uint64_t> *sets[size] = {};
+  uint64_t keys[size] = {};
+};
+
+recent_listed_keys recent_keys;
+
+void add_listed_key(std::unordered_set<uint64_t> *shapes, uint64_t key) {
+  size_t at = key % recent_listed_keys::size;
+  if (recent_keys.sets[at] == shapes && recent_keys.keys[at] == key) return;
+  shapes->insert(key);
+  recent_keys.sets[at] = shapes;
+  recent_keys.keys[at] = key;
+}
+
 void collect_shapes(directory_contents *contents) {
+  recent_keys = recent_listed_keys{};
   contents->shapes = new std::unordered_set<uint64_t>();
   hash_table &names = contents->names;
   for (uint32_t i = 0; i < names.slot_count; ++i) {
@@ -20,8 +41,9 @@ void collect_shapes(directory_contents *contents) {
 }  // namespace
 
 void note_listed_shape(directory_contents *contents, const char *name) {
-  for_each_name_key(
-      {}, name, [contents](uint64_t key) { contents->shapes->insert(key); });
+  for_each_name_key({}, name, [contents](uint64_t key) {
+    add_listed_key(contents->shapes, key);
+  });
 }
 
 bool directory_lacks_shape(directory_contents *contents,

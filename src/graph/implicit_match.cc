@@ -53,8 +53,10 @@ bool last_character_may_match(const implicit_search &search, const rule *r,
 size_t directory_part_length(const char *name, size_t length,
                              const host_conventions &conventions) {
   const char *end = nullptr;
+  const bool backslash = conventions.backslash_separates;
   for (const char *p = name + length; p > name;) {
-    if (is_separator(*--p, conventions)) {
+    char c = *--p;
+    if (c == '/' || (backslash && c == '\\')) {
       end = p;
       break;
     }

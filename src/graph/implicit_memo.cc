@@ -108,10 +108,14 @@ struct implicit_memo_state {
   size_t pending_offset = memo_untracked;
   std::vector<name_template> tried, marked;
   std::set<std::string> marked_names;
-  // The key of the name asked about last and its entry: the names asked
-  // about in a row mostly share one.
-  std::string key, last_key;
-  memo_entry *last_entry = nullptr;
+  // The key of the name asked about and the entries of the keys asked
+  // about last: the names asked about in a row mostly share a few keys (a
+  // source and its header, «src/#.c» and «src/#.h», in turn).
+  std::string key;
+  static constexpr size_t recent_count = 4;
+  std::string recent_keys[recent_count];
+  memo_entry *recent_entries[recent_count] = {};
+  size_t recent_next = 0;  // the slot the next new key takes
 
   void reset() { *this = implicit_memo_state{}; }
 };
@@ -145,7 +149,7 @@ bool rules_allow_memo() {
   for (auto &[key, entry] : memo.entries)
     memo.retired.push_back(std::move(entry));
   memo.entries.clear();
-  memo.last_entry = nullptr;
+  for (memo_entry *&entry : memo.recent_entries) entry = nullptr;
   memo.rules_checked = true;
   memo.rules_generation = rule_store.generation;
   memo.rules_allow = true;
@@ -345,11 +349,15 @@ bool proves_failure(memo_entry &entry, std::string_view run) {
 
 // The entry of memo.key, made on first use.
 memo_entry &entry_of_key() {
-  if (memo.last_entry && memo.key == memo.last_key) return *memo.last_entry;
+  for (size_t i = 0; i < implicit_memo_state::recent_count; ++i)
+    if (memo.recent_entries[i] && memo.key == memo.recent_keys[i])
+      return *memo.recent_entries[i];
   std::unique_ptr<memo_entry> &slot = memo.entries[memo.key];
   if (!slot) slot = std::make_unique<memo_entry>();
-  memo.last_key = memo.key;
-  memo.last_entry = slot.get();
+  size_t at = memo.recent_next;
+  memo.recent_next = (at + 1) % implicit_memo_state::recent_count;
+  memo.recent_keys[at] = memo.key;
+  memo.recent_entries[at] = slot.get();
   return *slot;
 }
 

@@ -4,13 +4,23 @@
 // has «#,v».  Implicit search uses shapes to know, without looking at each
 // name, that no file of a given form exists in a directory.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+// Looked up in a table: names are scanned for their stem run several times
+// each (the file table, every listed directory, the implicit-search memo).
+inline constexpr std::array<bool, 256> stem_characters = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-';
+  return table;
+}();
+
 inline bool is_stem_character(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-';
+  return stem_characters[static_cast<unsigned char>(c)];
 }
 
 // Writes the shape of `last_component` into `shape`; false (shape
