@@ -72,6 +72,9 @@ uint64_t change_stamp(const file *f) {
 // out and taken off makefiles_read.
 std::vector<makefile_goal> collect_makefiles() {
   std::vector<makefile_goal> goals;
+  size_t count = 0;
+  for (const makefile_record *r = makefiles_read; r; r = r->next) ++count;
+  goals.reserve(count);
   makefile_record **link = &makefiles_read;
   while (makefile_record *record = *link) {
     file *f = makefile_file(record);
@@ -95,17 +98,18 @@ std::vector<makefile_goal> collect_makefiles() {
   return goals;
 }
 
+// The goal links in one allocation, freed with free(): update_goals works
+// on a copy of its own.
 prereq_link *goal_list_of(const std::vector<makefile_goal> &goals) {
-  prereq_link *head = nullptr;
-  prereq_link **tail = &head;
-  for (const makefile_goal &goal : goals) {
-    auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
-    link->file = goal.target;
-    link->dontcare = goal.dont_care;
-    *tail = link;
-    tail = &link->next;
+  if (goals.empty()) return nullptr;
+  auto *links =
+      static_cast<prereq_link *>(xcalloc(goals.size() * sizeof(prereq_link)));
+  for (size_t i = 0; i < goals.size(); ++i) {
+    links[i].file = goals[i].target;
+    links[i].dontcare = goals[i].dont_care;
+    if (i + 1 < goals.size()) links[i].next = &links[i + 1];
   }
-  return head;
+  return links;
 }
 
 // The makefiles under update_goals: really remade whatever -n, -q and -t
@@ -120,7 +124,7 @@ update_result update_makefiles(const std::vector<makefile_goal> &goals) {
   update_engine.updating_makefiles = true;
   update_result result = update_goals(list);
   update_engine.updating_makefiles = false;
-  free_prerequisites(list);
+  free(list);
   return result;
 }
 

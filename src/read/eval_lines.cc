@@ -124,6 +124,7 @@ void eval_lines(line_source *source, bool may_set_default_goal) {
   eval_state state;
   state.source = source;
   state.may_set_default_goal = may_set_default_goal;
+  state.rule.prerequisites.swap(reader.spare_text);
   while (next_logical_line(source) >= 0) {
     act_on_pending_interrupt();
     eval_one_line(&state, source->line);
@@ -131,6 +132,7 @@ void eval_lines(line_source *source, bool may_set_default_goal) {
   if (reader.conditionals->depth != 0)
     fatal(&source->location, "missing 'endif'");
   record_pending_rule(&state);
+  state.rule.prerequisites.swap(reader.spare_text);
 }
 
 void eval_text(char *text, const makefile_location *where) {

@@ -3,6 +3,7 @@
 // file or string being read now.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "vars/variable.h"
 
@@ -33,6 +34,9 @@ struct reader_state {
   };
   spare_buffer spare_buffers[8] = {};
   unsigned spare_count = 0;
+  // The room of a rule's prerequisite text, handed from one makefile to
+  // the next, so that reading many small makefiles allocates none per file.
+  std::string spare_text = {};
   // MAKEFILE_LIST as the last makefile read found it.
   append_memo makefile_list = {};
 };

@@ -282,6 +282,7 @@ variable *extend_value(variable *v, const char *addition,
   origin = raise_for_environment_overrides(origin);
   v->origin = raise_for_environment_overrides(v->origin);
   if (origin < v->origin) return v;
+  const variable_origin old_origin = v->origin;
   const bool reached = may_reach_children(v);
   size_t old_length = v->value_length;
   size_t add_length = strlen(addition);
@@ -309,7 +310,9 @@ variable *extend_value(variable *v, const char *addition,
   set_location(v, where);
   v->recursive = recursive;
   v->origin = origin;
-  if (reached || may_reach_children(v)) ++vars.environment_generation;
+  // Of what changed, only the origin decides whether children get v.
+  if (reached || (origin != old_origin && may_reach_children(v)))
+    ++vars.environment_generation;
   return v;
 }
 
