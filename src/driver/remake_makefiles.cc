@@ -45,8 +45,7 @@ file *looping_record(file *f) {
 }
 
 file *makefile_file(const makefile_record *record) {
-  file *f = file_lookup(record->name);
-  return follow_merged(f ? f : file_enter(record->name));
+  return follow_merged(file_find_or_enter(record->name));
 }
 
 // A makefile's time before the update: the one the reader took when it

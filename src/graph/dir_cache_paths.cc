@@ -122,6 +122,8 @@ bool deferred_missing(const directory_contents *contents, const char *name) {
   for (const deferred_missing_names &group : *contents->deferred_missing) {
     size_t before = group.before->size(), after = group.after->size();
     if (length <= before + after) continue;
+    // Most groups differ in their last character (a suffix): no call then.
+    if (after > 0 && name[length - 1] != (*group.after)[after - 1]) continue;
     if (memcmp(name, group.before->data(), before) != 0 ||
         memcmp(name + length - after, group.after->data(), after) != 0)
       continue;

@@ -26,6 +26,10 @@ struct pattern_record_cache {
 
 pattern_record_cache last_pattern;
 
+// A stem joined to its directory part, kept between searches so that
+// joining them allocates nothing.
+std::string joined_stem;
+
 // `.PRECIOUS: %.o` protects whatever the pattern makes.
 bool pattern_is_precious(const char *pattern) {
   pattern_record_cache &c = last_pattern;
@@ -125,11 +129,14 @@ void apply_rule(implicit_search &search) {
   // A nested caller learns from the name which pattern makes the file.
   if (search.level > 0) f->name = r->targets[index];
   add_prerequisites(search, r);
-  if (search.current->directory_set_aside)
-    f->stem =
-        strcache_intern((set_aside_directory(search) + search.stem).c_str());
-  else
+  if (search.current->directory_set_aside) {
+    std::string &joined = joined_stem;
+    joined.assign(search.name, search.directory_length);
+    joined.append(search.stem, search.stem_length);
+    f->stem = strcache_intern_len(joined.data(), joined.size());
+  } else {
     f->stem = strcache_intern_len(search.stem, search.stem_length);
+  }
   f->recipe = r->recipe;
   f->is_target = 1;
   if (pattern_is_precious(r->targets[index])) f->precious = 1;

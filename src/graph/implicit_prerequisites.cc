@@ -2,6 +2,7 @@
 // (with the stem put in, or by second expansion), and each name must exist,
 // be mentioned, be found along the search paths, or (in the second pass)
 // be makeable by another rule as an intermediate file.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,21 +42,17 @@ void append_links(prereq_link ***tail, prereq_link *links, bool order_only) {
 
 // True when the name-sequence parser would give back exactly this one name:
 // no blanks, escapes, archive parentheses, wildcards, '~' or leading "./".
+constexpr std::array<bool, 256> parsed_specially = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\\', '(', '*', '?', '['}) table[c] = true;
+  return table;
+}();
+
 bool parses_as_itself(const std::string &name) {
   if (name.empty() || name[0] == '~' || name.compare(0, 2, "./") == 0)
     return false;
-  for (char c : name) switch (c) {
-      case ' ':
-      case '\t':
-      case '\\':
-      case '(':
-      case '*':
-      case '?':
-      case '[':
-        return false;
-      default:
-        break;
-    }
+  for (char c : name)
+    if (parsed_specially[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 

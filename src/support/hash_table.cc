@@ -180,6 +180,11 @@ void **hash_table_probe(hash_table *table, const void *key) {
   return probe_with_hash(table, key, table->primary_hash(key));
 }
 
+void **hash_table_probe_hashed(hash_table *table, const void *key,
+                               uint32_t hash) {
+  return probe_with_hash(table, key, hash);
+}
+
 void *hash_table_find(hash_table *table, const void *key) {
   void **slot = hash_table_probe(table, key);
   return hash_slot_is_vacant(slot) ? nullptr : *slot;

@@ -37,6 +37,10 @@ void hash_table_init(hash_table *table, unsigned long size_hint,
                      hash_function primary_hash, hash_function step_hash,
                      hash_compare_function compare);
 void **hash_table_probe(hash_table *table, const void *key);
+// The same, for a caller that has the key's primary hash already (it must
+// be what the table's primary hash function gives for the key).
+void **hash_table_probe_hashed(hash_table *table, const void *key,
+                               uint32_t hash);
 void *hash_table_find(hash_table *table, const void *key);
 void *hash_table_put(hash_table *table, const void *item);
 void **hash_table_put_at(hash_table *table, const void *item, void **slot);

@@ -77,13 +77,16 @@ const char *store_copy(const char *text, size_t length) {
   return copy;
 }
 
-// `text` is NUL-terminated after `length` characters.
+// `text` is NUL-terminated after `length` characters and holds no other
+// NUL (its hash is taken over `length` characters).
 const char *intern_terminated(const char *text, size_t length) {
   // Start-up sets the table up first; code run earlier (static constructors,
   // unit tests) gets it set up on first use.
   if (strcache.table.slots == nullptr) strcache_setup();
   strcache.lookups += 1;
-  void **slot = hash_table_probe(&strcache.table, text);
+  // The length is known: hashing the counted text spares a strlen.
+  void **slot = hash_table_probe_hashed(&strcache.table, text,
+                                        string_hash_primary_n(text, length));
   if (!hash_slot_is_vacant(slot)) return static_cast<const char *>(*slot);
   const char *copy = store_copy(text, length);
   hash_table_put_at(&strcache.table, copy, slot);
@@ -111,8 +114,10 @@ const char *strcache_intern(const char *text) {
 
 const char *strcache_intern_len(const char *text, size_t length) {
   if (text[length] == '\0') return intern_terminated(text, length);
+  // The copy stops at a NUL within the text: its own length is the one to
+  // hash and copy.
   char *terminated = xstrndup(text, length);
-  const char *interned = intern_terminated(terminated, length);
+  const char *interned = intern_terminated(terminated, std::strlen(terminated));
   std::free(terminated);
   return interned;
 }
