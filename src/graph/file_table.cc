@@ -56,8 +56,12 @@ file *find_stored(const char *key) {
 // last component.
 void split_last_component(std::string_view name, std::string_view *directory,
                           std::string_view *last) {
+  const bool backslash = host().backslash_separates;
   size_t cut = name.size();
-  while (cut > 0 && !is_separator(name[cut - 1])) --cut;
+  for (; cut > 0; --cut) {
+    char c = name[cut - 1];
+    if (c == '/' || (backslash && c == '\\')) break;
+  }
   *directory = name.substr(0, cut);
   *last = name.substr(cut);
 }
