@@ -242,10 +242,11 @@ struct shell_variable_text {
   const char *text = "";
   char *expanded = nullptr;  // owned when the engine made `text`
 
-  shell_variable_text(const char *reference, const char *name, file *f) {
+  shell_variable_text(const char *reference, remembered_lookup *lookup,
+                      file *f) {
     scope_node *saved = vars.current_set_list;
     if (f) vars.current_set_list = vars_hooks.file_variables(f);
-    const variable *v = find_variable(name, strlen(name));
+    const variable *v = find_remembered(lookup);
     vars.current_set_list = saved;
     if (!v) return;
     if (!v->append && (!v->recursive || !strchr(v->value, '$'))) {
@@ -262,6 +263,11 @@ struct shell_variable_text {
   shell_variable_text &operator=(const shell_variable_text &) = delete;
 };
 
+// The shell's variables, looked up for every command.
+remembered_lookup shell_lookup{"SHELL"};
+remembered_lookup flags_lookup{".SHELLFLAGS"};
+remembered_lookup ifs_lookup{"IFS"};
+
 // The shell's name with '/' for every '\\' on hosts where both separate.
 std::string shell_name(const char *shell) {
   std::string name = shell;
@@ -275,9 +281,9 @@ std::string shell_name(const char *shell) {
 
 char **build_command_argv(char *line, char **rest, file *f, unsigned line_flags,
                           char **batch_file) {
-  shell_variable_text shell("$(SHELL)", "SHELL", f);
-  shell_variable_text flags("$(.SHELLFLAGS)", ".SHELLFLAGS", f);
-  shell_variable_text ifs("$(IFS)", "IFS", f);
+  shell_variable_text shell("$(SHELL)", &shell_lookup, f);
+  shell_variable_text flags("$(.SHELLFLAGS)", &flags_lookup, f);
+  shell_variable_text ifs("$(IFS)", &ifs_lookup, f);
   return split_command_line(line, rest, shell_name(shell.text).c_str(),
                             flags.text, ifs.text, line_flags, batch_file);
 }

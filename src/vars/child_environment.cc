@@ -321,13 +321,14 @@ namespace {
 // putenv keeps the text it is given, so the previous one is freed only when
 // a new one has replaced it.
 char *last_path_entry;
+remembered_lookup path_lookup{"PATH"};
 
 }  // namespace
 
 void sync_process_path() {
   // Most PATHs hold no reference and are taken as they are, without the
   // expansion engine.
-  const variable *v = find_variable("PATH", 4);
+  const variable *v = find_remembered(&path_lookup);
   char *owned = nullptr;
   const char *value;
   if (v && !v->append &&

@@ -187,6 +187,19 @@ variable *define_variable(const char *name, const char *value,
                           variable_origin origin, bool recursive);
 // The variable visible from vars.current_set_list, or null.
 variable *find_variable(const char *name, size_t length);
+// A lookup made again and again by one name (the shell's variables, for
+// every command): the name is hashed once, and the global set's answer is
+// kept while no global name comes or goes.  Only `name` is set by its
+// owner.
+struct remembered_lookup {
+  const char *name;
+  variable key{};
+  unsigned long generation = 0;  // vars.global_set_generation for `global`
+  variable *global = nullptr;
+  bool global_known = false;
+};
+// find_variable(lookup->name, ...), remembering what it can.
+variable *find_remembered(remembered_lookup *lookup);
 // The variable in that one set, or null.  No hook runs.
 variable *find_in_set(const char *name, size_t length, variable_set *set);
 // Removes the name from `set` (null: global) unless its origin is higher.

@@ -345,15 +345,27 @@ variable *find_in_set(const char *name, size_t length, variable_set *set) {
   return static_cast<variable *>(hash_table_find(&set->table, &key));
 }
 
-variable *find_variable(const char *name, size_t length) {
-  variable key = lookup_key(name, length);
+namespace {
+
+// One set's variable named by `key`: an automatic one, else the table's.
+// Most sets of a target's chain hold nothing but automatic variables.
+variable *find_in_one_set(const variable_set *set, const variable &key) {
+  if (variable *automatic = find_automatic(set, key.name, key.name_length))
+    return automatic;
+  if (set->table.item_count == 0) return nullptr;
+  return static_cast<variable *>(
+      hash_table_find(const_cast<hash_table *>(&set->table), &key));
+}
+
+// The variable named by `key` visible from vars.current_set_list;
+// in_set(set) finds it in one set.
+template <typename finder>
+variable *find_along_chain(const variable &key, finder in_set) {
   walking = walk_key_hashes{&key, 0, false};
   variable *found = nullptr;
   bool crossed = false;
   for (scope_node *node = vars.current_set_list; node; node = node->next) {
-    variable *v = find_automatic(node->set, name, length);
-    if (!v)
-      v = static_cast<variable *>(hash_table_find(&node->set->table, &key));
+    variable *v = in_set(node->set);
     // A private variable is seen only from its own target's scopes.
     if (v && !(crossed && v->is_private)) {
       found = v;
@@ -368,6 +380,32 @@ variable *find_variable(const char *name, size_t length) {
     if (found->special) run_lookup_hook(found);
   }
   return found;
+}
+
+}  // namespace
+
+variable *find_variable(const char *name, size_t length) {
+  variable key = lookup_key(name, length);
+  return find_along_chain(key, [&key](const variable_set *set) {
+    return find_in_one_set(set, key);
+  });
+}
+
+variable *find_remembered(remembered_lookup *lookup) {
+  if (!lookup->key.hash_known)
+    lookup->key = lookup_key(lookup->name, strlen(lookup->name));
+  return find_along_chain(lookup->key, [lookup](const variable_set *set) {
+    if (set != &vars.global_variable_set)
+      return find_in_one_set(set, lookup->key);
+    // A global variable's record stays while its name does.
+    if (!lookup->global_known ||
+        lookup->generation != vars.global_set_generation) {
+      lookup->global = find_in_one_set(set, lookup->key);
+      lookup->generation = vars.global_set_generation;
+      lookup->global_known = true;
+    }
+    return lookup->global;
+  });
 }
 
 namespace {

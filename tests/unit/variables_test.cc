@@ -467,6 +467,77 @@ TEST_F(chain_test, merge_moves_missing_names_and_keeps_existing_ones) {
   free_variable_set(other.set);
 }
 
+TEST_F(chain_test, automatic_variables_are_kept_beside_the_table) {
+  const char *first[] = {"<1", "*1", "@1", "%1", "+1", "^1", "?1", "|1"};
+  define_automatic_variables(own.set, first);
+  EXPECT_EQ(own.set->table.item_count, 0);
+  EXPECT_EQ(expand_in(&own, "$@ $< $| $(origin ^) $(flavor ?)"),
+            "@1 <1 |1 automatic simple");
+  // Seen from a prerequisite's chain like any variable of the set.
+  scope_node below{&own, new_variable_set(file_set_size), true};
+  EXPECT_EQ(expand_in(&below, "$*"), "*1");
+  // Nothing of lower origin replaces or removes them.
+  define_in_set("@", 1, "mine", origin_override, false, own.set, nullptr);
+  remove_from_set("@", 1, origin_override, own.set);
+  EXPECT_STREQ(find_in_set("@", 1, own.set)->value, "@1");
+  // Defined again, each takes its new value, even an old value's text.
+  const char *second[] = {find_in_set("+", 1, own.set)->value,
+                          "*2",
+                          "@2",
+                          "%2",
+                          "+2",
+                          "^2",
+                          "?2",
+                          "|2"};
+  define_automatic_variables(own.set, second);
+  EXPECT_EQ(expand_in(&own, "$< $+ $@"), "+1 +2 @2");
+  free_variable_set(below.set);
+  // Merged into a set without them, they move there.
+  scope_node merged{&vars.global_set_list, new_variable_set(file_set_size),
+                    true};
+  scope_node *head = &merged;
+  merge_scopes(&head, &own);
+  EXPECT_EQ(expand_in(&merged, "$@"), "@2");
+  EXPECT_EQ(find_in_set("@", 1, own.set), nullptr);
+  free_variable_set(merged.set);
+
+  // Under -p, and where the table holds one of the names, they go into the
+  // table.
+  settings.print_data_base = 1;
+  define_automatic_variables(parent.set, first);
+  EXPECT_EQ(parent.set->table.item_count, 8);
+  settings.print_data_base = 0;
+  scope_node other{&vars.global_set_list, new_variable_set(file_set_size),
+                   true};
+  define_in_set("%", 1, "own", origin_makefile, false, other.set, nullptr);
+  define_automatic_variables(other.set, first);
+  EXPECT_EQ(other.set->table.item_count, 8);
+  EXPECT_EQ(expand_in(&other, "$% $(origin %)"), "%1 automatic");
+  free_variable_set(other.set);
+}
+
+TEST_F(chain_test, remembered_lookups_follow_every_scope) {
+  remembered_lookup ifs{"IFS"};
+  vars.current_set_list = &own;
+  EXPECT_EQ(find_remembered(&ifs), nullptr);
+  variable *global = set("IFS", "a");
+  EXPECT_EQ(find_remembered(&ifs), global);
+  define_in_set("IFS", 3, "own", origin_makefile, false, own.set, nullptr);
+  EXPECT_STREQ(find_remembered(&ifs)->value, "own");
+  remove_from_set("IFS", 3, origin_makefile, own.set);
+  set("IFS", "b");
+  EXPECT_STREQ(find_remembered(&ifs)->value, "b");
+  remove_from_set("IFS", 3, origin_makefile, nullptr);
+  EXPECT_EQ(find_remembered(&ifs), nullptr);
+  set("IFS", "c");
+  EXPECT_STREQ(find_remembered(&ifs)->value, "c");
+  define_in_set("IFS", 3, "p", origin_makefile, false, parent.set, nullptr)
+      ->is_private = true;
+  EXPECT_STREQ(find_remembered(&ifs)->value, "c");
+  vars.current_set_list = &parent;
+  EXPECT_STREQ(find_remembered(&ifs)->value, "p");
+}
+
 TEST_F(variables_test, environment_import) {
   std::string restarts = "MAKE_RESTARTS=-2";
   std::string shell = "SHELL=/bin/zsh";
