@@ -201,13 +201,37 @@ void note_listing_time(directory_contents *contents) {
                    directory_clock_now() < contents->mtime + margin;
 }
 
+namespace {
+
+// path_key's part below the working directory, which `joined` (the name as
+// written, behind the working directory) starts with; path_key itself when
+// it lies elsewhere or separators may be backslashes.
+const char *below_working_directory(const directory_contents *contents,
+                                    const std::string &joined,
+                                    const char *name) {
+  const size_t length = strlen(name);
+  if (host().backslash_separates || joined.size() <= length ||
+      joined.compare(joined.size() - length, length, name) != 0)
+    return contents->path_key;
+  const std::string here =
+      lexical_full_path(joined.substr(0, joined.size() - length));
+  const char *key = contents->path_key;
+  if (here.size() < 2 || strncmp(key, here.c_str(), here.size()) != 0)
+    return key;
+  if (key[here.size()] == '\0') return ".";
+  return key[here.size()] == '/' ? key + here.size() + 1 : key;
+}
+
+}  // namespace
+
 void examine_directory(directory *d) {
   const host_conventions &host_rules = host();
   directory_status status;
   if (!query_directory_status(status_name(d->name, host_rules).c_str(),
                               &status))
     return;
-  std::string full = lexical_full_path(host_full_path(d->name));
+  const std::string joined = host_full_path(d->name);
+  std::string full = lexical_full_path(joined);
   directory_contents key{};
   key.device = status.device;
   key.identity = status.identity;
@@ -222,6 +246,9 @@ void examine_directory(directory *d) {
   contents->device = status.device;
   contents->identity = status.identity;
   contents->path_key = xstrdup(full.c_str());
+  contents->status_key =
+      d->name[0] == '/' ? contents->path_key
+                        : below_working_directory(contents, joined, d->name);
   contents->mtime = status.mtime;
   contents->checked = file_system_changes();
   contents->fs_kind = file_system_kind_of(contents->path_key);

@@ -52,6 +52,10 @@ struct directory_contents {
   uint64_t device;
   char *path_key;  // full path, '\' turned into '/'; null for a record
                    // made only to hold impossible names
+  // What its status is asked by: path_key, or the part of it below the
+  // working directory, which the system reaches with a shorter walk (a
+  // recipe between two searches makes every search ask again).
+  const char *status_key;
   uint64_t identity;
   file_timestamp mtime;  // the directory's time when last (re)scanned
   // file_system_changes() when that time was last compared with the disk:

@@ -20,7 +20,7 @@ bool time_moved(directory_contents *contents) {
   directory_status status;
   if (!contents->path_key) return false;
   contents->checked = file_system_changes();
-  contents->vanished = !query_directory_status(contents->path_key, &status);
+  contents->vanished = !query_directory_status(contents->status_key, &status);
   if (contents->vanished || status.mtime <= contents->mtime) return false;
   contents->mtime = status.mtime;
   return true;
