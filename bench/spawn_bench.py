@@ -8,7 +8,11 @@ N times with posix_spawnp (the PATH searched the same way, the same
 CLONE_VFORK start the program uses), at most J at once, and waits with a
 blocking wait.  Both run with -j1 and -j2; the runs of the two are
 interleaved, round after round, and the medians compared, so that a shared
-machine's load falls on both alike.
+machine's load falls on both alike.  The order within a round turns from
+one round to the next (whoever runs first after the previous round's clean-up
+does not always get the same one), a first round warms the caches and is
+not counted, and the ratio of each round's pair is reported too: its median
+and its spread (lowest, quartiles, highest).
 
 With --own-cpu the CPU time of the program's own process and of the
 floor's (their children left out; perf stat) are compared at -j1 and -j2
@@ -50,36 +54,56 @@ def timed_full_run(command, directory):
     return time.perf_counter() - start
 
 
-def interleaved_medians(commands, measure, runs):
-    """The median of `runs` figures of each command, taken in turns."""
-    samples = {name: [] for name in commands}
-    for _ in range(runs):
-        for name, command in commands.items():
-            samples[name].append(measure(command))
-    return {name: statistics.median(values) for name, values in samples.items()}
+def interleaved_samples(commands, measure, runs):
+    """`runs` figures of each command, taken in turns, after one round that
+    is not kept; the order turns by one place every round."""
+    names = list(commands)
+    samples = {name: [] for name in names}
+    for round_number in range(runs + 1):
+        shift = round_number % len(names)
+        for name in names[shift:] + names[:shift]:
+            figure = measure(commands[name])
+            if round_number > 0:
+                samples[name].append(figure)
+    return samples
+
+
+def spread(ratios):
+    """The lowest, quartiles and highest of the ratios."""
+    ordered = sorted(ratios)
+    if len(ordered) < 2:
+        return 'one round'
+    quartiles = statistics.quantiles(ordered, n=4, method='inclusive')
+    return 'spread %.3f [%.3f %.3f] %.3f' % (ordered[0], quartiles[0],
+                                             quartiles[2], ordered[-1])
 
 
 def against_the_floor(program, floor, n, runs, baseline, measure, report):
-    """For -j1 and -j2: the medians of `measure` for the program (and the
-    baseline) and for the floor, taken in turns; report(jobs, name, figure,
-    floor figure) prints each."""
+    """For -j1 and -j2: the figures of `measure` for the program (and the
+    baseline) and for the floor, taken in turns; report(jobs, name, median,
+    floor median, ratios of the rounds) prints each."""
     for jobs in (1, 2):
         commands = {'zuvmake': [program, '-s', '-j%d' % jobs],
                     'floor': [floor, str(n), str(jobs)]}
         if baseline:
             commands['baseline'] = [baseline, '-s', '-j%d' % jobs]
-        medians = interleaved_medians(commands, measure, runs)
-        for name in sorted(medians):
+        samples = interleaved_samples(commands, measure, runs)
+        ground = samples['floor']
+        for name in sorted(samples):
             if name != 'floor':
-                report(jobs, name, medians[name], medians['floor'])
+                ratios = [a / b for a, b in zip(samples[name], ground)]
+                report(jobs, name, statistics.median(samples[name]),
+                       statistics.median(ground), ratios)
 
 
 def compare_times(program, floor, n, directory, runs, baseline):
-    def report(jobs, name, make, ground):
+    def report(jobs, name, make, ground, ratios):
         print('-j%d: %s %.3fs, floor %.3fs (medians of %d): %.3fx; '
-              'per job %.1f us above the floor' %
+              'per job %.1f us above the floor; ratio of the rounds: '
+              'median %.3f, %s' %
               (jobs, name, make, ground, runs, make / ground,
-               (make - ground) * 1e6 / n))
+               (make - ground) * 1e6 / n, statistics.median(ratios),
+               spread(ratios)))
     against_the_floor(program, floor, n, runs, baseline,
                       lambda command: timed_full_run(command, directory),
                       report)
@@ -100,11 +124,12 @@ def own_cpu(command, directory):
 
 
 def compare_own_cpu(program, floor, n, directory, runs, baseline):
-    def report(jobs, name, make, ground):
+    def report(jobs, name, make, ground, ratios):
         print('CPU of the process itself (-j%d, perf stat --no-inherit, '
               'medians): %s %.0f ms, floor %.0f ms; %.1f us per job '
-              'above the floor' % (jobs, name, make, ground,
-                                   (make - ground) * 1e3 / n))
+              'above the floor; %s' % (jobs, name, make, ground,
+                                      (make - ground) * 1e3 / n,
+                                      spread(ratios)))
     against_the_floor(program, floor, n, runs, baseline,
                       lambda command: own_cpu(command, directory), report)
 
