@@ -17,17 +17,13 @@ class text_set {
   size_t size() const { return count_; }
 
  private:
-  // The slot holding `text` (whose hash is `hash`), or the empty slot
-  // where it would go.
-  size_t find(std::string_view text, uint32_t hash) const;
-  bool holds(uint64_t slot, std::string_view text, uint32_t hash) const;
+  // The slot holding `text`, or the empty slot where it would go.
+  size_t find(std::string_view text) const;
+  bool holds(uint32_t entry, std::string_view text) const;
   void grow();
 
-  // 0: empty; otherwise the text's hash in the high half and one more than
-  // its offset in pool_ in the low half.  The hash spares a comparison with
-  // every other text met on the way, and the growth from reading the texts
-  // to hash them again.
-  std::vector<uint64_t> slots_;
+  // 0: empty; otherwise one more than the offset of a text in pool_.
+  std::vector<uint32_t> slots_;
   std::string pool_;  // the texts, each followed by a NUL
   size_t count_ = 0;
 };
