@@ -99,8 +99,9 @@ Checks (a check that is absent is not made, except the status, 0 by default):
                                  names; each block's lines stand together
   --- jobs-at-once: PATH <= N    PATH holds the lines "start NAME" and "end
                                  NAME" that jobs append as they begin and
-                                 end; the most jobs between their two lines
-                                 at one time is at most N ("== N": exactly)
+                                 end (one of each per NAME, start first);
+                                 the most jobs between their two lines at
+                                 one time is at most N ("== N": exactly)
 A sanitizer report on standard error always fails the case.
 
 Host markers: "--- host: posix" (or "windows") makes the whole case run only
@@ -767,17 +768,28 @@ def check_blocks(pattern, out):
 
 
 def check_jobs_at_once(path, name, relation, limit):
-    """The most jobs running at one time by the log's start and end lines."""
+    """The most jobs running at one time by the log's start and end lines.
+    Every job must log one start and then one end: a lost or torn line
+    would make the count wrong either way, so the log must pair up first."""
     try:
         with open(path, encoding="utf-8", errors="replace") as stream:
             lines = stream.read().split("\n")
     except OSError as problem:
         return [f"  {name}: {problem.strerror}"]
-    running = most = 0
+    running, seen = set(), set()
+    most = 0
     for line in lines:
-        word = line.strip().split(" ")[0]
-        running += 1 if word == "start" else -1 if word == "end" else 0
-        most = max(most, running)
+        word, _, job = line.strip().partition(" ")
+        if word == "start" and job not in seen:
+            seen.add(job)
+            running.add(job)
+        elif word == "end" and job in running:
+            running.remove(job)
+        elif line.strip():
+            return [f"  {name}: unexpected line '{line}' (a lost or torn line?)"]
+        most = max(most, len(running))
+    if running:
+        return [f"  {name}: no end line for {', '.join(sorted(running))}"]
     if most > limit or (relation == "==" and most != limit):
         return [f"  {name}: {most} jobs at once, expected {relation} {limit}"]
     return []

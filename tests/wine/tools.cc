@@ -10,7 +10,8 @@
 //   printenv [NAME...]  prints the values of the named variables (or all)
 //   append FILE WORD... adds the words as one line to FILE; jobs that run
 //                       at once can all append (cmd.exe's ">>" refuses a
-//                       file another process holds open)
+//                       file another process holds open), and no line is
+//                       lost
 //   any other name      prints the name, ':' and each argument in brackets,
 //                       so a test sees which program ran and how (copied as
 //                       sh.exe it is a stand-in shell)
@@ -135,30 +136,61 @@ int printenv(int argc, char **argv) {
   return status;
 }
 
-int append(int argc, char **argv) {
-  if (argc < 3) return fail("append", "usage: append FILE WORD...");
-  std::string line;
-  for (int i = 2; i < argc; ++i)
-    line += std::string(i > 2 ? " " : "") + argv[i];
-  line += '\n';
+// Appends take turns through a mutex named after the file's full path.
+// Wine writes an append-only handle's data at the size it has just asked
+// for, so two jobs appending at once can both write at the same offset and
+// one line is lost (a job log that loses an "end" line shows one job too
+// many running at once).
+HANDLE lock_appends_to(const char *path) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return nullptr;
+  std::string name = "zuv_append_";
+  for (const char *c = full; *c; ++c)
+    name += *c == '\\' ? '/' : char(tolower(static_cast<unsigned char>(*c)));
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  if (!mutex) return nullptr;
+  DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return mutex;
+  CloseHandle(mutex);
+  return nullptr;
+}
+
+bool write_line_at_end(const char *path, const std::string &line) {
   const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file = INVALID_HANDLE_VALUE;
   // A reader that shares less (cmd.exe's redirection) may hold it a moment.
   for (int attempt = 0; attempt < 200 && file == INVALID_HANDLE_VALUE;
        ++attempt) {
-    file = CreateFileA(argv[1], FILE_APPEND_DATA, sharing, nullptr, OPEN_ALWAYS,
+    file = CreateFileA(path, FILE_APPEND_DATA, sharing, nullptr, OPEN_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (GetLastError() != ERROR_SHARING_VIOLATION) break;
       Sleep(10);
     }
   }
-  if (file == INVALID_HANDLE_VALUE)
-    return fail("append", std::string("cannot open '") + argv[1] + "'");
+  if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   BOOL ok = WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr);
   CloseHandle(file);
-  return ok && written == line.size() ? 0 : fail("append", "write failed");
+  return ok && written == line.size();
+}
+
+int append(int argc, char **argv) {
+  if (argc < 3) return fail("append", "usage: append FILE WORD...");
+  std::string line;
+  for (int i = 2; i < argc; ++i)
+    line += std::string(i > 2 ? " " : "") + argv[i];
+  line += '\n';
+  HANDLE mutex = lock_appends_to(argv[1]);
+  if (!mutex)
+    return fail("append", std::string("cannot lock '") + argv[1] + "'");
+  bool written = write_line_at_end(argv[1], line);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  return written ? 0
+                 : fail("append",
+                        std::string("cannot append to '") + argv[1] + "'");
 }
 
 int show_arguments(const std::string &name, int argc, char **argv) {
