@@ -288,6 +288,9 @@ file *file_enter_text(const char *name);
 // rule refers to, found with one search of the table when the name has no
 // leading "./" to skip.
 file *file_find_or_enter(const char *name);
+// The same for an interned name that does not start with "." and a separator,
+// whose string_hash_primary the caller has already (from interning it).
+file *file_find_or_enter_hashed(const char *name, uint32_t hash);
 // Changes the key of `f`, merging it into a record stored under `new_key`.
 void file_rehash(file *f, const char *new_key);
 // file_rehash, then name = hname() along the chain from `f`.
@@ -301,6 +304,14 @@ void file_set_command_state(file *f, enum command_state state);
 
 // ---- Prerequisite lists ----------------------------------------------------
 
+// A zeroed link, and giving one back: every link of the graph comes and
+// goes through these (free_prerequisites gives back a whole list).
+prereq_link *new_prereq_link();
+void free_prereq_link(prereq_link *link);
+// split_prerequisites and enter_prerequisites (without a stem) in one pass,
+// for a text of plain names only: false, with nothing done, for a text that
+// needs the general parse.  The text may be changed in place.
+bool enter_plain_prerequisites(char *text, prereq_link **links);
 // Parses a prerequisite text (modified in place) into links; names after a
 // '|' are order-only.
 prereq_link *split_prerequisites(char *text);

@@ -236,10 +236,14 @@ file *file_find_or_enter(const char *name) {
     file *f = file_lookup(name);
     return f ? f : file_enter(name);
   }
+  return file_find_or_enter_hashed(name, string_hash_primary(name));
+}
+
+file *file_find_or_enter_hashed(const char *name, uint32_t hash) {
   if (!files.table.slots) file_database_setup();
   file probe{};
   probe.name = name;
-  void **slot = hash_table_probe(&files.table, &probe);
+  void **slot = hash_table_probe_hashed(&files.table, &probe, hash);
   if (!hash_slot_is_vacant(slot)) return static_cast<file *>(*slot);
   return store_new_file(name, slot);
 }

@@ -24,7 +24,7 @@ file *find_or_enter(const char *name) {
 }
 
 prereq_link *goal_link(file *f) {
-  auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
+  prereq_link *link = new_prereq_link();
   link->file = f;
   return link;
 }

@@ -85,7 +85,7 @@ void add_prerequisites(implicit_search &search, const rule *r) {
   file *f = search.target;
   for (auto slot = search.slots.rbegin(); slot != search.slots.rend(); ++slot) {
     if (slot->intermediate) enter_intermediate(*slot);
-    auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
+    prereq_link *link = new_prereq_link();
     link->order_only = slot->order_only;
     // The slot's name is interned already.
     if (search.level == 0)
@@ -114,7 +114,7 @@ void add_also_makes(file *f, const rule *r, unsigned matched) {
     file *other = lookup_or_enter(strcache_intern(name.c_str()));
     other->is_target = 1;
     if (pattern_is_precious(target)) other->precious = 1;
-    auto *link = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
+    prereq_link *link = new_prereq_link();
     link->file = other;
     prepend(&f->edit_links().also_makes, link);
   }

@@ -100,14 +100,14 @@ prereq_link *take_prerequisites(rule_record *rule, bool pattern_rule) {
   drop_escapes_before(text, ':');
   prereq_link *links;
   if (reader.second_expansion && strchr(text, '$')) {
-    links = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
+    links = new_prereq_link();
     links->name = strcache_intern(text);
     links->needs_second_expansion = 1;
     links->static_pattern = rule->pattern != nullptr;
-  } else {
+  } else if (pattern_rule || rule->pattern) {
     links = split_prerequisites(text);
-    if (!pattern_rule && !rule->pattern)
-      links = enter_prerequisites(links, nullptr);
+  } else if (!enter_plain_prerequisites(text, &links)) {
+    links = enter_prerequisites(split_prerequisites(text), nullptr);
   }
   return links;
 }

@@ -65,7 +65,7 @@ void expand_prerequisites(file *f) {
     // The expansion may have entered names, but never touches this list
     // itself, so `at` is still the link's place.
     prereq_link *after = link->next;
-    free(link);
+    free_prereq_link(link);
     if (!fresh) {
       *at = after;
       continue;

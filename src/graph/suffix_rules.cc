@@ -152,7 +152,7 @@ void suffix_rule_to_pattern(const char *target_suffix,
   }
   prereq_link *prereqs = nullptr;
   if (source_suffix) {
-    prereqs = static_cast<prereq_link *>(xcalloc(sizeof(prereq_link)));
+    prereqs = new_prereq_link();
     prereqs->name = strcache_intern((std::string("%") + source_suffix).c_str());
   }
   add_pattern_rule(targets, percents, 1, false, prereqs, recipe, false);

@@ -78,19 +78,22 @@ const char *store_copy(const char *text, size_t length) {
 }
 
 // `text` is NUL-terminated after `length` characters and holds no other
-// NUL (its hash is taken over `length` characters).
-const char *intern_terminated(const char *text, size_t length) {
+// NUL; `hash` is its primary hash.
+const char *intern_with_hash(const char *text, size_t length, uint32_t hash) {
   // Start-up sets the table up first; code run earlier (static constructors,
   // unit tests) gets it set up on first use.
   if (strcache.table.slots == nullptr) strcache_setup();
   strcache.lookups += 1;
-  // The length is known: hashing the counted text spares a strlen.
-  void **slot = hash_table_probe_hashed(&strcache.table, text,
-                                        string_hash_primary_n(text, length));
+  void **slot = hash_table_probe_hashed(&strcache.table, text, hash);
   if (!hash_slot_is_vacant(slot)) return static_cast<const char *>(*slot);
   const char *copy = store_copy(text, length);
   hash_table_put_at(&strcache.table, copy, slot);
   return copy;
+}
+
+// The length is known: hashing the counted text spares a strlen.
+const char *intern_terminated(const char *text, size_t length) {
+  return intern_with_hash(text, length, string_hash_primary_n(text, length));
 }
 
 bool list_contains(strcache_buffer *buffer, const char *address) {
@@ -120,6 +123,11 @@ const char *strcache_intern_len(const char *text, size_t length) {
   const char *interned = intern_terminated(terminated, std::strlen(terminated));
   std::free(terminated);
   return interned;
+}
+
+const char *strcache_intern_hashed(const char *text, size_t length,
+                                   uint32_t hash) {
+  return intern_with_hash(text, length, hash);
 }
 
 bool strcache_contains(const char *address) {

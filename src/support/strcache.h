@@ -2,6 +2,7 @@
 // its address is its identity.  Interned texts are never freed or changed.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "support/hash_table.h"
 
@@ -33,5 +34,10 @@ extern strcache_state strcache;
 void strcache_setup();
 const char *strcache_intern(const char *text);
 const char *strcache_intern_len(const char *text, size_t length);
+// For a caller that hashed the text already (the name can then be looked
+// up elsewhere with the same hash): `text` is NUL-terminated after `length`
+// characters, holds no other NUL, and `hash` is string_hash_primary_n of it.
+const char *strcache_intern_hashed(const char *text, size_t length,
+                                   uint32_t hash);
 bool strcache_contains(const char *address);
 void strcache_report(const char *prefix);
