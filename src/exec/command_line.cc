@@ -188,28 +188,31 @@ bool split_directly(char *line, char **rest, bool unixy, bool one_shell,
   return true;
 }
 
+// The pointers and the texts they point to are one allocation.
 char **make_command_argv(const std::vector<std::string> &words) {
-  size_t total = 0;
+  size_t pointers = (words.size() + 1) * sizeof(char *);
+  size_t total = pointers;
   for (const std::string &word : words) total += word.size() + 1;
-  char *block = static_cast<char *>(xmalloc(total ? total : 1));
-  char **argv =
-      static_cast<char **>(xmalloc((words.size() + 1) * sizeof(char *)));
-  char *cursor = block;
+  auto **argv = static_cast<char **>(xmalloc(total));
+  char *cursor = reinterpret_cast<char *>(argv) + pointers;
   for (size_t i = 0; i < words.size(); ++i) {
     memcpy(cursor, words[i].c_str(), words[i].size() + 1);
     argv[i] = cursor;
     cursor += words[i].size() + 1;
   }
   argv[words.size()] = nullptr;
-  if (words.empty()) free(block);
   return argv;
 }
 
-void free_command_argv(char **argv) {
-  if (!argv) return;
-  free(argv[0]);
-  free(argv);
-}
+void free_command_argv(char **argv) { free(argv); }
+
+namespace {
+
+// The words of the command being split, kept from one command to the next
+// so that splitting allocates nothing but the argument vector it returns.
+std::vector<std::string> split_words;
+
+}  // namespace
 
 char **split_command_line(char *line, char **rest, const char *shell,
                           const char *shell_flags, const char *ifs,
@@ -221,8 +224,8 @@ char **split_command_line(char *line, char **rest, const char *shell,
                           ? shell_flags
                           : (reader.posix_mode ? "-ec" : "-c");
   if (fast_path_allowed(shell, flags, ifs ? ifs : "")) {
-    std::vector<std::string> words;
-    words.reserve(8);
+    std::vector<std::string> &words = split_words;
+    words.clear();
     if (split_directly(line, rest, shell_settings.unixy, reader.one_shell,
                        &words))
       return words.empty() ? nullptr : make_command_argv(words);

@@ -1,5 +1,7 @@
 // The environment handed to child processes, and keeping the program's own
 // PATH in step with the makefile's.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -318,10 +320,38 @@ void free_child_environment(char **environment) {
 
 namespace {
 
-// putenv keeps the text it is given, so the previous one is freed only when
-// a new one has replaced it.
-char *last_path_entry;
+// The PATH entry this program last put into its environment, and where it
+// stood then.  putenv keeps the text it is given, so the previous one is
+// freed only when a new one has replaced it.  Every command asks whether the
+// entry is still the environment's PATH: looked at in its place, not found
+// by getenv, which reads the start of every entry before it.  An array that
+// grew or lost entries since, or a PATH put there by anyone else, no longer
+// holds the entry at that place and is searched again.
+struct process_path_entry {
+  char *entry = nullptr;
+  char **environment = nullptr;  // null: its place is not known
+  size_t index = 0;
+};
+
+process_path_entry own_path;
 remembered_lookup path_lookup{"PATH"};
+
+// Whether own_path.entry is the environment's PATH, its place noted again
+// when the array has changed.
+bool own_path_is_current() {
+  if (own_path.environment == environ && environ &&
+      environ[own_path.index] == own_path.entry)
+    return true;
+  own_path.environment = nullptr;
+  for (char **at = environ; at && *at; ++at) {
+    if (strncmp(*at, "PATH=", 5) != 0) continue;
+    if (*at != own_path.entry) return false;
+    own_path.environment = environ;
+    own_path.index = static_cast<size_t>(at - environ);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -341,8 +371,8 @@ void sync_process_path() {
     vars_hooks.normalize_path_list(owned, ';');
   }
   // Each command asks; the PATH seldom changes between them.
-  if (last_path_entry && strcmp(last_path_entry + 5, value) == 0 &&
-      getenv("PATH") == last_path_entry + 5) {
+  if (own_path.entry && strcmp(own_path.entry + 5, value) == 0 &&
+      own_path_is_current()) {
     free(owned);
     return;
   }
@@ -352,6 +382,6 @@ void sync_process_path() {
   memcpy(entry + 5, value, length + 1);
   free(owned);
   putenv(entry);
-  free(last_path_entry);
-  last_path_entry = entry;
+  free(own_path.entry);
+  own_path = process_path_entry{entry};
 }
