@@ -1,8 +1,13 @@
-// Splitting a recipe into command lines: once per recipe, the first time a
-// target using it runs.  Each line keeps its text as written (prefixes and
+// Splitting a recipe into command lines: once per recipe text, the first time
+// a target using it runs.  Each line keeps its text as written (prefixes and
 // escaped newlines included); the prefixes only set the line's flags here.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "exec/recipe.h"
 #include "graph/file.h"
@@ -101,9 +106,17 @@ bool recipe_is_empty(const char *text) {
   return true;
 }
 
-void split_recipe(commands *recipe) {
-  if (recipe->lines) return;
-  const char *text = recipe->text ? recipe->text : "";
+namespace {
+
+// The lines of one recipe text, as split_text_of gives them.
+struct split_text {
+  char **lines;
+  uint8_t *line_flags;
+  uint16_t line_count;
+  bool any_recursive;
+};
+
+split_text split_text_of(const char *text, const commands *recipe) {
   // One line more than the text has newlines is room enough.
   size_t room = 1;
   if (!reader.one_shell)
@@ -124,14 +137,51 @@ void split_recipe(commands *recipe) {
   if (count > 65535)
     fatal(&recipe->location, "Recipe has too many lines (%u)",
           static_cast<unsigned>(count));
-  recipe->lines = lines;
-  recipe->line_flags = static_cast<uint8_t *>(xmalloc(count ? count : 1));
-  recipe->line_count = static_cast<uint16_t>(count);
-  recipe->any_recursive = false;
+  split_text split{lines, static_cast<uint8_t *>(xmalloc(count ? count : 1)),
+                   static_cast<uint16_t>(count), false};
   for (size_t i = 0; i < count; ++i) {
     fold_newlines_in_references(lines[i]);
-    recipe->line_flags[i] =
+    split.line_flags[i] =
         static_cast<uint8_t>(recipe_line_prefix_flags(lines[i]));
-    if (recipe->line_flags[i] & line_recursive) recipe->any_recursive = true;
+    if (split.line_flags[i] & line_recursive) split.any_recursive = true;
   }
+  return split;
+}
+
+struct text_hash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+// Recipes with the same text (many targets' "touch $@", say) share the
+// lines split from it, without and with .ONESHELL; the texts are kept as
+// copies, so that no key outlives what it names.  The lines are only read
+// from (each job expands them into its own).
+struct split_texts {
+  std::unordered_map<std::string, split_text, text_hash, std::equal_to<>>
+      by_text[2];
+};
+
+split_texts splits;
+
+}  // namespace
+
+void split_recipe(commands *recipe) {
+  if (recipe->lines) return;
+  const char *text = recipe->text ? recipe->text : "";
+  auto &known = splits.by_text[reader.one_shell ? 1 : 0];
+  auto found = known.find(std::string_view(text));
+  if (found == known.end())
+    found = known.emplace(text, split_text_of(text, recipe)).first;
+  const split_text &split = found->second;
+  recipe->lines = split.lines;
+  recipe->line_count = split.line_count;
+  // Each recipe keeps flags of its own: a line whose expansion begins with
+  // '+' marks that recipe's line recursive, not every recipe's.
+  recipe->line_flags =
+      static_cast<uint8_t *>(xmalloc(split.line_count ? split.line_count : 1));
+  memcpy(recipe->line_flags, split.line_flags, split.line_count);
+  recipe->any_recursive = split.any_recursive;
 }
