@@ -38,4 +38,20 @@ TEST(text_set_test, keeps_every_text_across_growth) {
     ASSERT_FALSE(set.contains("t" + std::to_string(i))) << i;
 }
 
+// Past 16 MB of texts an offset needs the bits that otherwise hold a part
+// of the hash: the texts stored before and after stay findable.
+TEST(text_set_test, keeps_every_text_past_sixteen_megabytes) {
+  text_set set;
+  auto text = [](int i) {
+    return std::string(1 << 20, 'a' + i % 26) + "#" + std::to_string(i);
+  };
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(set.insert(text(i))) << i;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_TRUE(set.contains(text(i))) << i;
+    EXPECT_FALSE(set.insert(text(i))) << i;
+  }
+  EXPECT_FALSE(set.contains(text(20)));
+  EXPECT_EQ(set.size(), 20u);
+}
+
 }  // namespace
