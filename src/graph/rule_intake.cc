@@ -121,15 +121,11 @@ void record_pattern_rule(rule_record *rule, commands *recipe,
   auto **targets = static_cast<const char **>(xmalloc(count * sizeof(char *)));
   auto **percents = static_cast<const char **>(xmalloc(count * sizeof(char *)));
   unsigned i = 0;
-  for (name_item *t = rule->targets; t; ++i) {
+  for (name_item *t = rule->targets; t; t = t->next, ++i) {
     targets[i] = t->name;
     percents[i] = find_pattern_percent(&targets[i]);
     if (!percents[i]) fatal(where, "mixed implicit and normal rules");
-    name_item *next = t->next;
-    free(t);
-    t = next;
   }
-  rule->targets = nullptr;
   add_pattern_rule(targets, percents, count, rule->double_colon, links, recipe,
                    true);
 }
@@ -223,13 +219,9 @@ void record_explicit_targets(rule_record *rule, commands *recipe,
                              prereq_link *links) {
   const makefile_location *where = &rule->location;
   const bool has_prerequisites = links != nullptr;
-  name_item *t = rule->targets;
-  rule->targets = nullptr;
-  while (t) {
+  for (const name_item *t = rule->targets; t; t = t->next) {
     const char *name = t->name;
-    name_item *next = t->next;
-    free(t);
-    t = next;
+    const name_item *next = t->next;
     act_on_special_target(name);
 
     prereq_link *these = nullptr;

@@ -3,7 +3,7 @@
 #pragma once
 #include "read/rule_record.h"
 
-// Takes over the targets of `rule` (the record and its texts stay the
+// Takes in `rule` (the record, its targets and its texts stay the
 // reader's; the prerequisite text may be changed in place): acts on
 // the special targets whose effect is immediate (.POSIX, .SECONDEXPANSION,
 // .ONESHELL, and the clearing forms of .DEFAULT and .SUFFIXES), enters the

@@ -342,6 +342,35 @@ void finish_plain_rule_line(eval_state *state, name_item *targets,
   rule.targets = targets;
 }
 
+// Whether a word of `text` starts with "./", which the general parse of
+// names strips.
+bool has_dot_slash_word(const char *text) {
+  for (const char *p = text; (p = strstr(p, "./")); ++p)
+    if (p == text || is_blank(p[-1])) return true;
+  return false;
+}
+
+// The names of a plain rule line's targets (the text before its colon,
+// with no word that starts with "./"), which are taken as written.  The
+// text is cut in place while each name is interned.
+name_item *plain_targets(char *text) {
+  name_item *head = nullptr;
+  name_item **tail = &head;
+  for (char *p = text;;) {
+    while (is_blank(*p)) ++p;
+    if (*p == '\0') return head;
+    char *start = p;
+    while (*p != '\0' && !is_blank(*p)) ++p;
+    char saved = *p;
+    *p = '\0';
+    name_item *item = new_target_record();
+    item->name = strcache_intern_len(start, static_cast<size_t>(p - start));
+    *p = saved;
+    *tail = item;
+    tail = &item->next;
+  }
+}
+
 }  // namespace
 
 // The general reading copies the line, joins, strips comments, looks for
@@ -359,8 +388,11 @@ bool eval_plain_rule_line(eval_state *state, char *raw) {
   state->rule.targets_line = state->source->location.line_number;
   *colon = '\0';
   char *cursor = raw;
-  auto *targets = static_cast<name_item *>(
-      parse_name_sequence(&cursor, sizeof(name_item), cc_end, nullptr, 0));
+  name_item *targets =
+      has_dot_slash_word(raw)
+          ? static_cast<name_item *>(parse_name_sequence(
+                &cursor, sizeof(name_item), cc_end, nullptr, 0))
+          : plain_targets(raw);
   if (targets)
     finish_plain_rule_line(state, targets, colon + 1);
   else

@@ -21,3 +21,12 @@ rule_word_kind next_rule_word(const char *text, const char *extra_stops,
 // Turns every run of n backslashes before `c` into n/2 when n is odd and at
 // least 3, removes a single one, and keeps even runs.  Returns `text`.
 char *drop_escapes_before(char *text, char c);
+
+struct name_item;
+
+// The records of a rule's targets.  The reader keeps them for the next
+// rules instead of freeing them: a rule line of plain names takes its
+// records from here, and every recorded rule gives its chain back, from
+// whichever parse it came.
+name_item *new_target_record();
+void give_back_targets(name_item *chain);

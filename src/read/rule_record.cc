@@ -3,12 +3,16 @@
 
 #include "read/eval_state.h"
 #include "read/reader_hooks.h"
-#include "support/text.h"
+#include "read/rule_line.h"
+#include "support/permanent_storage.h"
 #include "vars/name_sequence.h"
 
 reader_hooks read_hooks;
 
 namespace {
+
+// Chained through their `next`, ready for the next rule lines.
+name_item *spare_targets = nullptr;
 
 // Empties the rule for the next one; its texts keep their room.
 void reset_pending_rule(pending_rule *rule) {
@@ -24,6 +28,23 @@ void reset_pending_rule(pending_rule *rule) {
 }
 
 }  // namespace
+
+name_item *new_target_record() {
+  name_item *item = spare_targets;
+  if (!item) return permanent_record<name_item>();
+  spare_targets = item->next;
+  *item = name_item{};
+  return item;
+}
+
+void give_back_targets(name_item *chain) {
+  while (chain) {
+    name_item *next = chain->next;
+    chain->next = spare_targets;
+    spare_targets = chain;
+    chain = next;
+  }
+}
 
 // The record lends the pending rule's texts to the hook, which returns
 // before they change: no copy of either is made.
@@ -44,10 +65,8 @@ void record_pending_rule(eval_state *state) {
     rule.double_colon = pending.double_colon;
     rule.recipe_prefix = pending.recipe_prefix;
     rule.location = {state->source->location.file_name, pending.targets_line};
-    if (read_hooks.record_rule)
-      read_hooks.record_rule(&rule);
-    else
-      free_chain(rule.targets);
+    if (read_hooks.record_rule) read_hooks.record_rule(&rule);
+    give_back_targets(rule.targets);
   }
   reset_pending_rule(&pending);
   state->no_targets = false;

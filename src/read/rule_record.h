@@ -1,8 +1,8 @@
 // Rules as the reader collects them, handed on to the file database
-// through read_hooks.record_rule (graph/rule_intake.h).  The record and its
-// texts stay the reader's: the taker keeps the targets (and must free their
-// chain), and may change the prerequisite text in place, but keeps neither
-// text itself.
+// through read_hooks.record_rule (graph/rule_intake.h).  The record, its
+// targets and its texts stay the reader's: the taker may change the
+// prerequisite text in place, but keeps none of them (the interned names
+// are its to keep).
 #pragma once
 #include <cstddef>
 
