@@ -25,9 +25,11 @@ namespace {
 // Shorter lists are read as before: starting a thread costs about as much
 // as reading a few files.
 constexpr size_t shortest_list = 8;
-// Files read and not yet taken, at most; a thread that filled the window
-// sleeps until half of it was taken, so that it is woken seldom.
+// Files and bytes of text read and not yet taken, at most: a list of large
+// makefiles must not be held in memory all at once.  A thread that filled
+// either sleeps until half of it was taken, so that it is woken seldom.
 constexpr size_t window = 256;
+constexpr size_t most_bytes = size_t{8} << 20;
 
 enum slot_state { slot_free, slot_reading, slot_ready };
 
@@ -46,11 +48,13 @@ struct read_ahead_state {
   std::vector<const char *> names;
   read_ahead_slot slots[window];
   // Guarded by `lock`: the next name the main thread asks for, the next
-  // the thread may claim, the front at which the sleeping thread is to be
-  // woken, and whether it is to stop.
+  // the thread may claim, the bytes of text read for names from the front
+  // on, whether the thread sleeps for want of room, and whether it is to
+  // stop.
   size_t front = 0;
   size_t next_claim = 0;
-  size_t wake_at = 0;
+  size_t bytes_ahead = 0;
+  bool sleeping = false;
   bool stopping = false;
   // The main thread's alone.
   bool running = false;
@@ -91,6 +95,14 @@ size_t next_claim(size_t count) {
   return std::min(claim, count);
 }
 
+// Whether the text read ahead fills the window or the bytes allowed, or,
+// with `half`, half of them.
+bool full(size_t claim, bool half) {
+  const size_t divisor = half ? 2 : 1;
+  return claim >= ahead->front + window / divisor ||
+         ahead->bytes_ahead >= most_bytes / divisor;
+}
+
 // The thread's body: claims and reads names until the list ends or it is
 // told to stop.
 void read_list() {
@@ -98,11 +110,12 @@ void read_list() {
   const size_t count = ahead->names.size();
   for (;;) {
     size_t claim = next_claim(count);
-    if (!ahead->stopping && claim < count && claim >= ahead->front + window) {
-      ahead->wake_at = claim - window / 2;
+    if (!ahead->stopping && claim < count && full(claim, false)) {
+      ahead->sleeping = true;
       ahead->room.wait(hold, [&] {
-        return ahead->stopping || ahead->front >= ahead->wake_at;
+        return ahead->stopping || !full(next_claim(count), true);
       });
+      ahead->sleeping = false;
       claim = next_claim(count);
     }
     if (ahead->stopping || claim >= count) return;
@@ -114,6 +127,9 @@ void read_list() {
     fill(slot, ahead->names[claim]);
     hold.lock();
     slot->state = slot_ready;
+    // A name the main thread passed while it was being read is not held.
+    if (slot->read && claim >= ahead->front)
+      ahead->bytes_ahead += slot->text.used;
   }
 }
 
@@ -134,8 +150,9 @@ void hand_over(read_ahead_slot *slot, text_room *text,
 }  // namespace
 
 bool start_reading_ahead(const char *const *names, size_t count) {
+  // A thread that cannot run beside the main thread would only add work.
   if (count < shortest_list || reader.database_complete ||
-      (ahead && ahead->running))
+      (ahead && ahead->running) || std::thread::hardware_concurrency() < 2)
     return false;
   if (!ahead) {
     ahead = new read_ahead_state;
@@ -144,8 +161,8 @@ bool start_reading_ahead(const char *const *names, size_t count) {
     std::atexit(stop_reading_ahead);
   }
   ahead->names.assign(names, names + count);
-  ahead->front = ahead->next_claim = ahead->wake_at = 0;
-  ahead->stopping = false;
+  ahead->front = ahead->next_claim = ahead->bytes_ahead = 0;
+  ahead->sleeping = ahead->stopping = false;
   for (read_ahead_slot &slot : ahead->slots) slot.state = slot_free;
   ahead->changes_at_start = file_system_changes();
   ahead->thread = start_signal_free_thread(read_list);
@@ -166,12 +183,15 @@ bool take_read_ahead(const char *name, text_room *text,
   std::unique_lock<std::mutex> hold(ahead->lock);
   const size_t index = ahead->front++;
   read_ahead_slot *slot = &ahead->slots[index % window];
-  const bool taken =
-      slot->index == index && slot->state == slot_ready && slot->read;
-  if (taken) hand_over(slot, text, status);
-  if (slot->index == index && slot->state == slot_ready)
-    slot->state = slot_free;
-  const bool wake = ahead->front == ahead->wake_at;
+  const bool ready = slot->index == index && slot->state == slot_ready;
+  const bool taken = ready && slot->read;
+  if (taken) {
+    ahead->bytes_ahead -= slot->text.used;
+    hand_over(slot, text, status);
+  }
+  if (ready) slot->state = slot_free;
+  const bool wake =
+      ahead->sleeping && !full(next_claim(ahead->names.size()), true);
   hold.unlock();
   if (wake) ahead->room.notify_one();
   return taken;
