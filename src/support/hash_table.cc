@@ -99,6 +99,24 @@ void **find_slot(hash_table *table, const void *key, uint32_t hash) {
   }
 }
 
+// The slot of an item being moved into a rebuilt array: the array has no
+// deleted slots and no other item of the same key, so the first empty slot
+// on the item's path is the one a search would find.  Counted as a search
+// is: one lookup, and a collision for each occupied slot passed.
+void **place_distinct(hash_table *table, const void *item, uint32_t hash) {
+  uint32_t mask = table->slot_count - 1;
+  uint32_t index = hash & mask;
+  count_one(table->lookups);
+  if (table->slots[index] != nullptr) {
+    uint32_t step = step_for(table, item, hash);
+    do {
+      count_one(table->collisions);
+      index = (index + step) & mask;
+    } while (table->slots[index] != nullptr);
+  }
+  return &table->slots[index];
+}
+
 uint32_t fill_limit_for(uint32_t slot_count) {
   return slot_count - slot_count / 16;
 }
@@ -122,7 +140,7 @@ void rebuild(hash_table *table) {
     void *item = old_slots[i];
     if (item != nullptr && item != hash_deleted_marker) {
       uint32_t hash = table->primary_hash(item);
-      void **slot = probe_with_hash(table, item, hash);
+      void **slot = place_distinct(table, item, hash);
       *slot = item;
       tags_of(table)[slot - table->slots] = tag_of(hash);
     }
