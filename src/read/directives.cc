@@ -11,12 +11,10 @@
 #include "output/messages.h"
 #include "read/conditionals.h"
 #include "read/eval_state.h"
-#include "read/read_ahead.h"
 #include "read/read_makefile.h"
 #include "read/reader_hooks.h"
 #include "read/reader_state.h"
 #include "support/char_class.h"
-#include "support/file_system_changes.h"
 #include "support/host/host.h"
 #include "support/memory.h"
 #include "support/text.h"
@@ -76,11 +74,9 @@ void include_line(eval_state *state, bool complain, char *rest) {
   // in one file and closed in another.
   conditional_stack fresh;
   conditional_stack *saved = install_fresh_conditionals(&fresh);
-  bool reading_ahead = start_reading_ahead(names.data(), names.size());
   for (const char *name : names)
     if (!read_included_makefile(name, flags) && complain)
       error(&where, "%s: %s", name, host_error_text(errno));
-  if (reading_ahead) stop_reading_ahead();
   restore_conditionals(&fresh, saved);
 }
 
@@ -88,9 +84,6 @@ void include_line(eval_state *state, bool complain, char *rest) {
 void load_line(eval_state *state, bool no_error, char *rest) {
   const makefile_location *where = &state->source->location;
   if (read_hooks.load_directive) {
-    // The object's code may start processes and write files.
-    stop_reading_ahead();
-    note_file_system_change();
     read_hooks.load_directive(rest, no_error, where);
     return;
   }

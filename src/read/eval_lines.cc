@@ -11,7 +11,6 @@
 #include "read/directive_prefixes.h"
 #include "read/eval_state.h"
 #include "read/line_text.h"
-#include "read/read_ahead.h"
 #include "read/read_makefiles.h"
 #include "read/reader_state.h"
 #include "support/char_class.h"
@@ -157,5 +156,4 @@ void eval_text(char *text, const makefile_location *where) {
 
 void reader_setup() {
   vars_hooks.eval_text = [](char *text) { eval_text(text, nullptr); };
-  vars_hooks.before_outside_code = stop_reading_ahead;
 }

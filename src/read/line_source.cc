@@ -50,49 +50,30 @@ long read_some(int descriptor, char *into, size_t room) {
   return got;
 }
 
-// Reads the descriptor into the source's buffer; running out of memory
-// stops the run.
+// Reads everything the descriptor holds into the source's buffer.  A
+// regular file needs no read past its size to meet its end.  Returns
+// false on a read error, with errno set.
 bool read_whole(line_source *source, int descriptor,
                 const open_file_status &status) {
-  text_room room{source->start, source->size, 0};
-  bool complete = read_whole_text(descriptor, status, &room, xrealloc);
-  source->start = room.start;
-  source->size = room.size;
-  source->end = room.start + room.used;
-  return complete;
-}
-
-}  // namespace
-
-bool read_whole_text(int descriptor, const open_file_status &status,
-                     text_room *room, void *(*grow)(void *, size_t)) {
+  size_t used = 0;
   for (;;) {
-    if (room->size - room->used < 2) {
-      size_t larger = room->size < 32 ? 64 : room->size * 2;
-      char *moved = static_cast<char *>(grow(room->start, larger));
-      if (!moved) return false;
-      room->start = moved;
-      room->size = larger;
+    if (source->size - used < 2) {
+      source->size *= 2;
+      source->start =
+          static_cast<char *>(xrealloc(source->start, source->size));
     }
-    long got = read_some(descriptor, room->start + room->used,
-                         room->size - room->used - 1);
+    long got =
+        read_some(descriptor, source->start + used, source->size - used - 1);
     if (got < 0) return false;
-    room->used += static_cast<size_t>(got);
-    if (got == 0 || (status.regular && room->used == status.size)) break;
+    used += static_cast<size_t>(got);
+    if (got == 0 || (status.regular && used == status.size)) break;
   }
-  room->start[room->used] = '\0';
+  source->start[used] = '\0';
+  source->end = source->start + used;
   return true;
 }
 
-void open_text_source(line_source *source, const text_room &text,
-                      const char *file_name) {
-  *source = line_source{};
-  source->whole_file = true;
-  source->location = makefile_location{file_name, 1};
-  source->start = source->line = source->next = text.start;
-  source->size = text.size;
-  source->end = text.start + text.used;
-}
+}  // namespace
 
 open_file_status open_descriptor_source(line_source *source, int descriptor,
                                         const char *file_name,

@@ -20,26 +20,6 @@ struct line_source {
   long current_line_count = 0;
 };
 
-// A heap buffer of `size` bytes whose first `used` hold text.
-struct text_room {
-  char *start = nullptr;
-  size_t size = 0;
-  size_t used = 0;
-};
-
-// Reads everything the open descriptor holds into `room`, after the text it
-// holds, and ends it with a NUL; a regular file needs no read past its
-// size.  The room grows through `grow` (realloc's contract), so that a
-// thread which must not stop the run can read too.  False on a read error
-// or when `grow` failed, with errno set.
-bool read_whole_text(int descriptor, const open_file_status &status,
-                     text_room *room, void *(*grow)(void *, size_t));
-
-// Sets up a source over a makefile's text read whole; the buffer is the
-// source's, to be set aside by close_stream_source.
-void open_text_source(line_source *source, const text_room &text,
-                      const char *file_name);
-
 // Sets up a source over a writable string; its newlines become NULs.
 void open_string_source(line_source *source, char *text,
                         const makefile_location &where);

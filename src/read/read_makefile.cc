@@ -12,8 +12,6 @@
 
 #include "output/messages.h"
 #include "read/eval_lines.h"
-#include "read/line_source.h"
-#include "read/read_ahead.h"
 #include "read/read_makefiles.h"
 #include "read/reader_hooks.h"
 #include "read/reader_state.h"
@@ -86,31 +84,13 @@ makefile_record *push_record(const char *interned_name, unsigned flags) {
   return record;
 }
 
-// MAKEFILE_LIST gets the name the file was found under.
-void note_in_makefile_list(const makefile_record *record,
-                           const char *asked_name) {
+// MAKEFILE_LIST gets the name the file was found under; locations in it
+// carry the name as it was asked for.
+void read_descriptor(int descriptor, makefile_record *record,
+                     const char *asked_name, unsigned flags) {
   makefile_location list_location{asked_name, 1};
   append_to_global(&list_location, "MAKEFILE_LIST", record->name,
                    &reader.makefile_list);
-}
-
-// Evaluates the lines of a makefile read whole; locations in it carry the
-// name as it was asked for.
-void evaluate_makefile(line_source *source, makefile_record *record,
-                       const open_file_status &status, unsigned flags) {
-  record->time_known = status.time_known;
-  record->seconds = status.seconds;
-  record->nanoseconds = status.nanoseconds;
-  const makefile_location *saved_location = expansion.current_location;
-  expansion.current_location = &source->location;
-  eval_lines(source, !(flags & read_no_default_goal));
-  expansion.current_location = saved_location;
-  close_stream_source(source);
-}
-
-void read_descriptor(int descriptor, makefile_record *record,
-                     const char *asked_name, unsigned flags) {
-  note_in_makefile_list(record, asked_name);
   // The makefile is read whole and closed before its lines are
   // evaluated: nested includes hold no open file, and a stop while they
   // run leaves none behind (a temporary makefile can then be removed on
@@ -118,20 +98,14 @@ void read_descriptor(int descriptor, makefile_record *record,
   line_source source;
   open_file_status status =
       open_descriptor_source(&source, descriptor, asked_name, 8192);
-  evaluate_makefile(&source, record, status, flags);
-}
-
-// Reads the makefile from the text read ahead for it, if there is one.
-bool read_from_read_ahead(const char *asked_name, unsigned flags) {
-  text_room text;
-  open_file_status status;
-  if (!take_read_ahead(asked_name, &text, &status)) return false;
-  makefile_record *record = push_record(asked_name, flags);
-  note_in_makefile_list(record, asked_name);
-  line_source source;
-  open_text_source(&source, text, asked_name);
-  evaluate_makefile(&source, record, status, flags);
-  return true;
+  record->time_known = status.time_known;
+  record->seconds = status.seconds;
+  record->nanoseconds = status.nanoseconds;
+  const makefile_location *saved_location = expansion.current_location;
+  expansion.current_location = &source.location;
+  eval_lines(&source, !(flags & read_no_default_goal));
+  expansion.current_location = saved_location;
+  close_stream_source(&source);
 }
 
 bool default_makefile_exists(const char *name) {
@@ -159,7 +133,6 @@ void read_makefiles_variable() {
 // Reads the makefile asked for as `asked_name` (interned, '~' already
 // dealt with).
 int read_interned(const char *asked_name, unsigned flags) {
-  if (read_from_read_ahead(asked_name, flags)) return 1;
   int descriptor = open_makefile(asked_name);
   int first_error = errno;
   const char *found_name = asked_name;

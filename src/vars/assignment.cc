@@ -197,7 +197,6 @@ char *run_shell_assignment(const makefile_location *where, const char *value,
   char *saved;
   size_t saved_size;
   buffer_install_fresh(&saved, &saved_size);
-  prepare_for_outside_code();
   char *o = vars_hooks.run_shell_capture(buffer_start(), command, false);
   buffer_terminate(o);
   free(command);

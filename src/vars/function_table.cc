@@ -13,7 +13,6 @@
 #include "vars/expand.h"
 #include "vars/expand_source.h"
 #include "vars/function.h"
-#include "vars/hooks.h"
 #include "vars/plain_glob.h"
 
 namespace {
@@ -88,7 +87,6 @@ char *invoke_function(char *o, int argument_count, char **arguments,
           "unimplemented on this platform: function '%s'", entry->name);
   if (!entry->allocates_result)
     return entry->handler.builtin(o, arguments, entry->name);
-  prepare_for_outside_code();
   char *result = entry->handler.added(
       entry->name, static_cast<unsigned>(argument_count), arguments);
   if (result) {

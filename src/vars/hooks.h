@@ -27,11 +27,6 @@ struct variable_hooks {
   // need it; without it they stop with "unimplemented on this platform:
   // function 'shell'".
   char *(*run_shell_capture)(char *o, const char *command, bool trim);
-  // Called before code this program does not control runs: a child of
-  // $(shell) or "!=", or a loaded object's function.  The reader stops the
-  // thread that reads included makefiles ahead, since no other thread may
-  // run beside a process start or unknown code.  May be null.
-  void (*before_outside_code)();
   // Reads `text` (modified in place) as makefile lines at the current
   // location; the reader installs it (reader_setup).  Without it $(eval)
   // stops with "unimplemented on this platform: function 'eval'".
@@ -46,8 +41,3 @@ struct variable_hooks {
 };
 
 extern variable_hooks vars_hooks;
-
-// Calls vars_hooks.before_outside_code where one is installed.
-inline void prepare_for_outside_code() {
-  if (vars_hooks.before_outside_code) vars_hooks.before_outside_code();
-}

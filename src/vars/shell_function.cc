@@ -27,6 +27,5 @@ char *func_shell(char *o, char **arguments, const char *name) {
   if (!vars_hooks.run_shell_capture)
     fatal(*expansion.error_location,
           "unimplemented on this platform: function '%s'", name);
-  prepare_for_outside_code();
   return vars_hooks.run_shell_capture(o, arguments[0], true);
 }
